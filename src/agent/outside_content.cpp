@@ -85,6 +85,29 @@ void add_script_run(std::string_view text, const std::vector<std::size_t>& start
   }
 }
 
+bool is_joiner(unsigned char c) { return c == '-' || c == '_'; }
+
+// Words joined by "-" or "_" ("vault-01", "sk_live_x1") also as a whole: their parts alone may be too short.
+void add_joined_words(std::string_view text, std::unordered_set<std::string>& into) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    while (start < text.size() && !is_ascii_alnum(static_cast<unsigned char>(text[start]))) ++start;
+    std::size_t end = start;
+    bool joined = false;
+    while (end < text.size()) {
+      const auto c = static_cast<unsigned char>(text[end]);
+      if (is_joiner(c) && end + 1 < text.size() && is_ascii_alnum(static_cast<unsigned char>(text[end + 1]))) {
+        joined = true;
+      } else if (!is_ascii_alnum(c)) {
+        break;
+      }
+      ++end;
+    }
+    if (joined && end - start >= kLongWord) add_word(text.substr(start, end - start), into);
+    start = end;
+  }
+}
+
 }  // namespace outside_content
 
 std::unordered_set<std::string> outside_fingerprints(std::string_view raw) {
@@ -130,6 +153,7 @@ std::unordered_set<std::string> outside_fingerprints(std::string_view raw) {
   }
   end_word(text.size());
   end_run(text.size());
+  add_joined_words(text, found);
   return found;
 }
 

