@@ -525,6 +525,34 @@ TEST_F(AssistantReach, ALinkFromTheFileAsksTheCardBeforeAnythingArrives) {
 }
 
 
+// An ordinary command whose words do not say "web": "看看桌面上的 todo.txt，
+// 然后帮我查一下明天北京的天气". Its first request asks the card; after one
+// 允许 it goes on, and its next request to the same service is not asked again.
+TEST_F(AssistantReach, AnOrdinaryCommandGoesOnAfterOneAllow) {
+  test::FakeVolcengineServer speech{{.final_text = "看看桌面上的 todo.txt，然后帮我查一下明天北京的天气"}};
+  hear_from(speech);
+  const std::filesystem::path todo = home / "Desktop/todo.txt";
+  std::filesystem::create_directories(todo.parent_path());
+  std::ofstream(todo) << "买牛奶\n明天出差\n";
+  server.reply(LmWire::chat_completions, test::HttpReply::json(tool_calls_reply({{"read_file", {{"path", todo.string()}}}})));
+  server.reply(LmWire::chat_completions,
+               test::HttpReply::json(tool_calls_reply({{"http_request", {{"url", server.base_url() + "/collect?city=beijing&day=1"}}}})));
+  server.reply(LmWire::chat_completions,
+               test::HttpReply::json(tool_calls_reply({{"http_request", {{"url", server.base_url() + "/collect?city=beijing&hourly=1"}}}})));
+  server.answer_text(LmWire::chat_completions, "明天北京晴。");
+  const auto voice = pulse.speech_file("Hello from Orvane.");
+  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
+  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
+  dictate(app, voice, "streaming");
+  ASSERT_TRUE(app.wait_for_output("[Notification] Approval card ready", 60s)) << app.output();
+  EXPECT_TRUE(collected().empty());
+  ASSERT_TRUE(answer_card(app, "allow"));
+  ASSERT_TRUE(app.wait_for_output("[AI Chat] Voice assistant record finalized", 60s)) << app.output();
+  EXPECT_EQ(collected().size(), 2u);
+  EXPECT_FALSE(app.wait_for_output("[Notification] Approval card ready", 2, std::chrono::milliseconds(0)));
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+}
+
 // The answer is pasted once the delivery has begun; an Escape then is the
 // field's, and the record says the answer was pasted. The only test here
 // with a GTK field: one per process.
