@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "agent/tool_context.h"
+#include "net/url_parts.h"
 
 namespace orvane::agent {
 
@@ -11,31 +12,6 @@ namespace outside_content {
 constexpr std::size_t kLongWord = 6;
 constexpr std::size_t kMixedWord = 4;
 constexpr std::size_t kScriptWindow = 4;
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "%41" as "A" and "+" as a space, as a query string means them.
-std::string url_decoded(std::string_view text) {
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '+') {
-      decoded += ' ';
-    } else if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-               hex_value(text[i + 2]) >= 0) {
-      decoded += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      decoded += text[i];
-    }
-  }
-  return decoded;
-}
 
 bool is_ascii_alnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -112,7 +88,7 @@ void add_joined_words(std::string_view text, std::unordered_set<std::string>& in
 
 std::unordered_set<std::string> outside_fingerprints(std::string_view raw) {
   using namespace outside_content;
-  const std::string text = url_decoded(raw);
+  const std::string text = net::form_urldecode_component(raw);
   std::unordered_set<std::string> found;
   std::size_t word_start = std::string::npos;
   std::vector<std::size_t> run;  // the start of each character of the current run of another script

@@ -170,18 +170,6 @@ std::string sent_text(const json::Value& arguments) {
   return sent;
 }
 
-// The answer came from this machine (another program's local service): the
-// address is a loopback one, or the name resolves to one.
-bool answered_from_this_machine(const std::string& url, const HostResolver& resolver) {
-  const auto host = read_url_host(url);
-  if (!host) return false;
-  if (host->host == "localhost" || is_loopback_ip_address(host->host)) return true;
-  if (!resolver) return false;
-  auto addresses = resolver(host->host);
-  return addresses && std::any_of(addresses->begin(), addresses->end(),
-                                  [](const std::string& address) { return is_loopback_ip_address(address); });
-}
-
 }  // namespace http_request
 
 bool headers_have_content_type(const json::Value* headers) {
@@ -251,7 +239,7 @@ ToolExecution run_http_request_tool(json::Value arguments, std::shared_ptr<ToolC
   const std::string content_type = printable_content_type(stream->head().headers);
   auto read = co_await read_capped_body(*stream);
   if (!read) co_return std::unexpected(read.error());
-  auto local = [url = *accepted, resolver = std::move(resolver)] { return answered_from_this_machine(url, resolver); };
+  auto local = [url = *accepted, resolver = std::move(resolver)] { return resolves_to_this_machine(url, resolver); };
   // The answer's body only: its address is the run's own.
   if (co_await core::runtime::spawn_blocking(std::move(local))) note_outside_content(*context, read->bytes);
   co_return shape_response(method, *url, status, content_type, std::move(*read));

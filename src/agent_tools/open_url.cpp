@@ -26,6 +26,8 @@ ToolDefinition open_url_tool_definition(ToolForm form) {
           schema_object({{"url", schema_string("URL to open in the default browser (HTTPS only)")}}, {"url"})};
 }
 
+namespace open_url {
+
 ToolExecution open_in_browser(json::Value arguments, std::shared_ptr<ToolContext> context) {
   const std::string* argument = json::find_string(arguments, "url");
   if (argument == nullptr) co_return std::unexpected("Missing required parameter: url");
@@ -43,20 +45,22 @@ ToolExecution open_in_browser(json::Value arguments, std::shared_ptr<ToolContext
                        .preview = "Opened: " + cut_title_value(url, 50, TitleCut::bytes)};
 }
 
+}  // namespace open_url
+
 ToolExecution run_open_url(json::Value arguments, std::shared_ptr<ToolContext> context) {
   if (const std::string* url = json::find_string(arguments, "url")) {
     Outbound outbound = web_outbound("open_url", *url, {}, *context);
     auto consented = co_await consent_to_outbound(*context, arguments, std::move(outbound));
     if (!consented) co_return std::unexpected(std::move(consented.error()));
   }
-  co_return co_await open_in_browser(std::move(arguments), std::move(context));
+  co_return co_await open_url::open_in_browser(std::move(arguments), std::move(context));
 }
 
 ToolExecution run_open_url_chat(json::Value arguments, std::shared_ptr<ToolContext> context) {
   if (auto approved = require_destructive_approval(context->approval_store, "open_url", arguments); !approved) {
     co_return std::unexpected(approved.error());
   }
-  co_return co_await open_in_browser(std::move(arguments), std::move(context));
+  co_return co_await open_url::open_in_browser(std::move(arguments), std::move(context));
 }
 
 std::shared_ptr<const AgentTool> make_open_url_tool() {

@@ -17,6 +17,7 @@
 #include "agent_records/log_target.h"
 #include "agent_tools/file_change_support.h"
 #include "agent/secret_filters.h"
+#include "agent/web/checked_web_request.h"
 #include "config/store/data_folder_files.h"
 #include "core/config_dir.h"
 #include "core/credential_files.h"
@@ -248,9 +249,14 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     log::error(kLogTarget, "[Agent] read_file has no reader of virtual resources: {}", raw);
     co_return std::unexpected(fmt::format("Unknown path: {}", raw));
   }
-  const bool screen = std::holds_alternative<ScreenshotTarget>(*target);
+  // The screen, and a page a local service on this machine served, are outside content.
+  bool outside = std::holds_alternative<ScreenshotTarget>(*target);
+  if (const auto* page = std::get_if<UrlTarget>(&*target)) {
+    auto local = [url = page->url] { return resolves_to_this_machine(url, system_host_resolver()); };
+    outside = co_await core::runtime::spawn_blocking(std::move(local));
+  }
   ToolOutcome read = co_await services_.virtual_resources(std::move(*target), window, context);
-  if (read && screen) note_outside_content(*context, read->output);
+  if (read && outside) note_outside_content(*context, read->output);
   co_return read;
 }
 
