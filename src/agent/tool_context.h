@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "agent/memory_read_revisions.h"
+#include "agent/outside_content.h"
 #include "input/focus_info.h"
 
 namespace orvane::core {
@@ -34,6 +35,7 @@ namespace orvane::agent {
 // destructive calls, the run's attachment refs and the run's screenshot task
 // (agent/screenshot_slot.h).
 class DestructiveApprovalStore;
+class OutboundConsent;
 class AttachmentLedger;
 class ScreenshotSlot;
 
@@ -53,9 +55,11 @@ struct ToolContext {
   bool host_access_locked = false;
   // Set by read_file when it reads an enabled voice-assistant skill; lifts the shell lock.
   std::shared_ptr<std::atomic<bool>> enabled_skill_loaded = std::make_shared<std::atomic<bool>>(false);
-  // Set once a host file's text or a command's output has reached the model;
-  // locks a voice run's web requests (agent/web/web_request_lock.h).
-  std::shared_ptr<std::atomic<bool>> host_content_entered = std::make_shared<std::atomic<bool>>(false);
+  // What the run has read from outside its conversation; once marked, what
+  // leaves the machine is asked of the user first (agent/outbound_consent.h).
+  std::shared_ptr<OutsideContentMark> outside_content = std::make_shared<OutsideContentMark>();
+  // Voice runs: the notification's card that asks the user, and what they allowed.
+  std::shared_ptr<OutboundConsent> outbound_consent{};
   // Present only in chat runs: destructive calls wait for the user's approval.
   std::shared_ptr<DestructiveApprovalStore> approval_store{};
   // The memory files this run has seen, with their revisions.

@@ -14,6 +14,7 @@
 #include "agent/clipboard/clipboard_image_jpeg.h"
 #include "agent/clipboard/clipboard_send_intent.h"
 #include "agent/files/safe_file.h"
+#include "agent/outside_content.h"
 #include "agent/paths/agent_paths.h"
 #include "agent_tools/blocking_step.h"
 #include "agent_tools/tool_declarations.h"
@@ -270,9 +271,19 @@ ToolExecution run_clipboard_tool(json::Value arguments, std::shared_ptr<ToolCont
   }
   const auto argument = [&](const char* key) { return json::find_string(arguments, key); };
   std::shared_ptr<Clipboard> clipboard = context->clipboard;
-  if (*action == "read_text") co_return co_await read_text(std::move(clipboard));
-  if (*action == "read_image") co_return co_await read_image(std::move(clipboard));
-  if (*action == "detect") co_return co_await detect(std::move(clipboard));
+  if (*action == "read_text" || *action == "read_image" || *action == "detect") {
+    // What another program put there (a copied password among it) now reaches the model.
+    ToolOutcome read;
+    if (*action == "read_text") {
+      read = co_await read_text(std::move(clipboard));
+    } else if (*action == "read_image") {
+      read = co_await read_image(std::move(clipboard));
+    } else {
+      read = co_await detect(std::move(clipboard));
+    }
+    if (read) note_outside_content(*context, read->output);
+    co_return read;
+  }
   if (*action == "write_text") {
     const std::string* text = argument("text");
     if (text == nullptr) co_return std::unexpected("Missing required parameter 'text' for write_text");

@@ -11,7 +11,8 @@
 #include "agent/parameter_schema.h"
 #include "agent/paths/agent_paths.h"
 #include "agent_tools/blocking_step.h"
-#include "agent/web/web_request_lock.h"
+#include "agent/outbound_consent.h"
+#include "agent/outside_content.h"
 #include "agent_tools/file_change_support.h"
 #include "core/credential_files.h"
 #include "config/store/config_transactions.h"
@@ -126,11 +127,13 @@ ToolExecution edit_host_file(std::string raw, CheckedPath path, json::Value argu
   if (!read) co_return std::unexpected(std::move(read.error()));
   if (!*read) co_return std::unexpected(read_failure(read->error(), raw, kShellHint));
   // An edit that does not match shows the file's text.
-  note_host_content_entered(*context);
+  note_outside_content(*context, (*read)->text);
   // An edit that does not match shows the file: one that holds a private key is not shown.
   if (core::holds_private_key_block((*read)->text)) co_return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
   auto edited = edit_no_match_error((*read)->text, raw, texts->first, texts->second);
   if (!edited) co_return std::unexpected(std::move(edited.error()));
+  auto consented = co_await consent_to_shared_write(*context, arguments, "edit_file", path.path, texts->second);
+  if (!consented) co_return std::unexpected(std::move(consented.error()));
   run_hook(path.path);
   // Written only over the very file that was read: a change made since is refused, never overwritten.
   auto written = co_await write_file_checked_job(std::move(path), std::move(*edited), (*read)->identity);

@@ -8,11 +8,13 @@
 #include <utility>
 
 #include "agent/destructive_approval.h"
+#include "agent/outbound_consent.h"
+#include "agent/outside_content.h"
 #include "agent/secret_filters.h"
 #include "agent/tool_titles.h"
 #include "agent_tools/tool_declarations.h"
 #include "agent/web/url_policy.h"
-#include "agent/web/web_request_lock.h"
+#include "core/runtime/blocking.h"
 #include "core/text.h"
 #include "json/read_write.h"
 #include "net/http_client_set.h"
@@ -157,6 +159,17 @@ std::optional<std::string> chat_screening_refusal(const json::Value& arguments) 
   return std::nullopt;
 }
 
+// The body and the header values: all a request sends beside its address.
+std::string sent_text(const json::Value& arguments) {
+  std::string sent;
+  if (const std::string* body = json::find_string(arguments, "body")) sent = *body;
+  if (const json::Value* headers = json::find_member(arguments, "headers"); headers && headers->is_object()) {
+    for (const auto& [name, value] : headers->items())
+      if (value.is_string()) sent.append("\n").append(value.get<std::string>());
+  }
+  return sent;
+}
+
 }  // namespace http_request
 
 bool headers_have_content_type(const json::Value* headers) {
@@ -175,7 +188,7 @@ Result<std::shared_ptr<net::HttpClient>> build_restricted_http_client() {
   return net::HttpClient::build(std::move(*configured));
 }
 
-ToolExecution run_http_request_tool(json::Value arguments, std::shared_ptr<ToolContext>, bool use_shared_client,
+ToolExecution run_http_request_tool(json::Value arguments, std::shared_ptr<ToolContext> context, bool use_shared_client,
                                     CheckedWebRequestOptions options) {
   using namespace http_request;
   const std::string* url = json::find_string(arguments, "url");
@@ -216,6 +229,7 @@ ToolExecution run_http_request_tool(json::Value arguments, std::shared_ptr<ToolC
     request.body = *body;
   }
 
+  HostResolver resolver = options.resolver;
   auto stream = co_await send_checked_web_request(client, std::move(request), std::move(options));
   if (!stream) {
     if (stream.error().kind == WebRequestFailure::Kind::refused) co_return std::unexpected(stream.error().text);
@@ -225,6 +239,9 @@ ToolExecution run_http_request_tool(json::Value arguments, std::shared_ptr<ToolC
   const std::string content_type = printable_content_type(stream->head().headers);
   auto read = co_await read_capped_body(*stream);
   if (!read) co_return std::unexpected(read.error());
+  auto local = [url = *accepted, resolver = std::move(resolver)] { return resolves_to_this_machine(url, resolver); };
+  // The answer's body only: its address is the run's own.
+  if (co_await core::runtime::spawn_blocking(std::move(local))) note_outside_content(*context, read->bytes);
   co_return shape_response(method, *url, status, content_type, std::move(*read));
 }
 
@@ -241,7 +258,11 @@ std::shared_ptr<const AgentTool> make_http_request_tool() { return make_http_req
 
 ToolExecution run_agent_http_request(json::Value arguments, std::shared_ptr<ToolContext> context,
                                      CheckedWebRequestOptions options) {
-  if (auto refusal = web_request_lock_refusal(*context)) co_return std::unexpected(std::move(*refusal));
+  if (const std::string* url = json::find_string(arguments, "url")) {
+    Outbound outbound = web_outbound("http_request", *url, http_request::sent_text(arguments), *context);
+    auto consented = co_await consent_to_outbound(*context, arguments, std::move(outbound));
+    if (!consented) co_return std::unexpected(std::move(consented.error()));
+  }
   co_return co_await run_http_request_tool(std::move(arguments), std::move(context), true, std::move(options));
 }
 

@@ -1,10 +1,10 @@
 #include "agent_tools/open_url.h"
 
 #include "agent/destructive_approval.h"
+#include "agent/outbound_consent.h"
 #include "agent/tool_titles.h"
 #include "agent_tools/blocking_step.h"
 #include "agent/web/url_policy.h"
-#include "agent/web/web_request_lock.h"
 #include "platform/opener.h"
 
 namespace orvane::agent {
@@ -26,11 +26,12 @@ ToolDefinition open_url_tool_definition(ToolForm form) {
           schema_object({{"url", schema_string("URL to open in the default browser (HTTPS only)")}}, {"url"})};
 }
 
-ToolExecution run_open_url(json::Value arguments, std::shared_ptr<ToolContext> context) {
+namespace open_url {
+
+ToolExecution open_in_browser(json::Value arguments, std::shared_ptr<ToolContext> context) {
   const std::string* argument = json::find_string(arguments, "url");
   if (argument == nullptr) co_return std::unexpected("Missing required parameter: url");
   const std::string url = *argument;
-  if (auto refusal = web_request_lock_refusal(*context)) co_return std::unexpected(std::move(*refusal));
   if (auto allowed = validate_http_tool_url(url); !allowed) co_return std::unexpected(allowed.error());
   std::shared_ptr<platform::Opener> opener = context->opener;
   if (!opener) co_return std::unexpected("Failed to open URL: no system opener in this run");
@@ -44,11 +45,22 @@ ToolExecution run_open_url(json::Value arguments, std::shared_ptr<ToolContext> c
                        .preview = "Opened: " + cut_title_value(url, 50, TitleCut::bytes)};
 }
 
+}  // namespace open_url
+
+ToolExecution run_open_url(json::Value arguments, std::shared_ptr<ToolContext> context) {
+  if (const std::string* url = json::find_string(arguments, "url")) {
+    Outbound outbound = web_outbound("open_url", *url, {}, *context);
+    auto consented = co_await consent_to_outbound(*context, arguments, std::move(outbound));
+    if (!consented) co_return std::unexpected(std::move(consented.error()));
+  }
+  co_return co_await open_url::open_in_browser(std::move(arguments), std::move(context));
+}
+
 ToolExecution run_open_url_chat(json::Value arguments, std::shared_ptr<ToolContext> context) {
   if (auto approved = require_destructive_approval(context->approval_store, "open_url", arguments); !approved) {
     co_return std::unexpected(approved.error());
   }
-  co_return co_await run_open_url(std::move(arguments), std::move(context));
+  co_return co_await open_url::open_in_browser(std::move(arguments), std::move(context));
 }
 
 std::shared_ptr<const AgentTool> make_open_url_tool() {

@@ -11,11 +11,13 @@
 #include "agent/destructive_approval.h"
 #include "agent/files/safe_file.h"
 #include "agent/memory_read_revisions.h"
+#include "agent/outbound_consent.h"
+#include "agent/outside_content.h"
 #include "agent/paths/path_helpers.h"
 #include "agent_records/log_target.h"
 #include "agent_tools/file_change_support.h"
 #include "agent/secret_filters.h"
-#include "agent/web/web_request_lock.h"
+#include "agent/web/checked_web_request.h"
 #include "config/store/data_folder_files.h"
 #include "core/config_dir.h"
 #include "core/credential_files.h"
@@ -221,7 +223,7 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     } else {
       read = co_await read_disk_file_paged(raw, std::move(*checked), window, screen_for(raw, host->path));
     }
-    if (read) note_host_content_entered(*context);
+    if (read) note_outside_content(*context, read->output);
     co_return read;
   }
   if (const auto* memory_file = std::get_if<MemoryFileTarget>(&*target)) {
@@ -238,14 +240,24 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     if (chat_run) skills = co_await listed_skills();
     co_return builtin_skill_document(builtin->name, chat_run, skills, window);
   }
-  if (std::holds_alternative<UrlTarget>(*target)) {
-    if (auto refusal = web_request_lock_refusal(*context)) co_return std::unexpected(std::move(*refusal));
+  if (const auto* page = std::get_if<UrlTarget>(&*target)) {
+    Outbound outbound = web_outbound("read_file", page->url, {}, *context);
+    auto consented = co_await consent_to_outbound(*context, arguments, std::move(outbound));
+    if (!consented) co_return std::unexpected(std::move(consented.error()));
   }
   if (!services_.virtual_resources) {
     log::error(kLogTarget, "[Agent] read_file has no reader of virtual resources: {}", raw);
     co_return std::unexpected(fmt::format("Unknown path: {}", raw));
   }
-  co_return co_await services_.virtual_resources(std::move(*target), window, std::move(context));
+  // The screen, and a page a local service on this machine served, are outside content.
+  bool outside = std::holds_alternative<ScreenshotTarget>(*target);
+  if (const auto* page = std::get_if<UrlTarget>(&*target)) {
+    auto local = [url = page->url] { return resolves_to_this_machine(url, system_host_resolver()); };
+    outside = co_await core::runtime::spawn_blocking(std::move(local));
+  }
+  ToolOutcome read = co_await services_.virtual_resources(std::move(*target), window, context);
+  if (read && outside) note_outside_content(*context, read->output);
+  co_return read;
 }
 
 ToolExecution ReadFileTool::read_memory_file(std::string raw, fs::path path, ReadWindow window,
@@ -260,7 +272,10 @@ ToolExecution ReadFileTool::read_memory_file(std::string raw, fs::path path, Rea
   std::optional<std::string> revision;
   if (full_read != nullptr && full_read->is_boolean() && full_read->get<bool>()) revision = core::sha256_hex(read->output);
   context->memory_read_revisions->record(path, std::move(revision));
-  if (memory::is_knowledge_note_path(path)) read->output += kKnowledgeNoteNotice;
+  if (memory::is_knowledge_note_path(path)) {
+    note_outside_content(*context, read->output);
+    read->output += kKnowledgeNoteNotice;
+  }
   co_return read;
 }
 

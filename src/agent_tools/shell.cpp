@@ -11,7 +11,7 @@
 #include "agent/parameter_schema.h"
 #include "agent/secret_filters.h"
 #include "agent/tool_titles.h"
-#include "agent/web/web_request_lock.h"
+#include "agent/outside_content.h"
 #include "agent_tools/blocking_step.h"
 #include "agent_tools/shell_checks.h"
 #include "agent_tools/shell_runners.h"
@@ -230,11 +230,17 @@ ToolExecution ShellTool::execute(json::Value arguments, std::shared_ptr<ToolCont
     if (auto pending = shell_approval_pending_message(*context, arguments)) co_return unexpected(std::move(*pending));
   }
   // From here the command runs: what it prints reaches the model, failed or not.
-  note_host_content_entered(*context);
-  if (on_host) co_return co_await run_on_host(command, workspace);
-  if (variant_.host_escalation) co_return co_await run_sandboxed(command, workspace, workspace);
-  fs::path home = core::home_dir().value_or(context->data_dir);
-  co_return co_await run_sandboxed(command, std::move(home), workspace);
+  note_outside_content(*context, {});
+  ToolOutcome ran;
+  if (on_host) {
+    ran = co_await run_on_host(command, workspace);
+  } else if (variant_.host_escalation) {
+    ran = co_await run_sandboxed(command, workspace, workspace);
+  } else {
+    ran = co_await run_sandboxed(command, core::home_dir().value_or(context->data_dir), workspace);
+  }
+  note_outside_content(*context, ran ? ran->output : ran.error());
+  co_return ran;
 }
 
 ToolExecution ShellTool::run_sandboxed(std::string command, fs::path working_dir, fs::path workspace) const {

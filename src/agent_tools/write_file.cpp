@@ -12,6 +12,7 @@
 #include "agent/paths/agent_paths.h"
 #include "agent_records/log_target.h"
 #include "agent_tools/blocking_step.h"
+#include "agent/outbound_consent.h"
 #include "agent_tools/file_change_support.h"
 #include "core/config_dir.h"
 #include "core/events.h"
@@ -243,10 +244,13 @@ class WriteFileTool final : public AgentTool {
   bool memory_writable_;
 };
 
-ToolExecution host_write(std::string raw, CheckedPath path, std::string content, std::shared_ptr<ToolContext> context) {
+ToolExecution host_write(std::string raw, CheckedPath path, std::string content, const json::Value& arguments,
+                         std::shared_ptr<ToolContext> context) {
   if (context->host_access_locked && !command_mentions_host_path(context->command_text())) {
     co_return std::unexpected(std::string(kHostLocked));
   }
+  auto consented = co_await consent_to_shared_write(*context, arguments, "write_file", path.path, content);
+  if (!consented) co_return std::unexpected(std::move(consented.error()));
   const std::size_t bytes = content.size();
   auto written = co_await write_file_checked_job(std::move(path), std::move(content));
   if (!written) co_return std::unexpected(std::move(written.error()));
@@ -288,7 +292,7 @@ ToolExecution WriteFileTool::execute(json::Value arguments, std::shared_ptr<Tool
     auto admitted = co_await run_blocking_step(std::move(admit), "file change check");
     if (!admitted) co_return std::unexpected(std::move(admitted.error()));
     if (!*admitted) co_return std::unexpected(std::move(admitted->error()));
-    co_return co_await host_write(raw, std::move(**admitted), std::move(content), std::move(context));
+    co_return co_await host_write(raw, std::move(**admitted), std::move(content), arguments, std::move(context));
   }
   if (const auto* memory_file = std::get_if<MemoryFileTarget>(&*target)) {
     if (!memory_writable_) co_return std::unexpected(std::string("Memory is read-only in this profile."));

@@ -91,6 +91,7 @@ std::vector<EventSignature> declared_events() {
       {"show-agent-notify-notification", text()},
       {"show-agent-notify-warning-notification", text()},
       {"show-agent-notify-error-notification", text()},
+      {"show-agent-approval-notification", text()},
       {"deep-link://new-url", list_of(text())},
   };
 }

@@ -57,20 +57,6 @@ int hex_value(char c) {
   return -1;
 }
 
-std::string decode_component(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '+') {
-      out.push_back(' ');
-    } else if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -104,6 +90,21 @@ std::string form_urlencode(const FormPairs& pairs) {
   return out;
 }
 
+std::string form_urldecode_component(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      out.push_back(' ');
+    } else if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
 FormPairs form_urldecode(std::string_view query) {
   FormPairs pairs;
   while (!query.empty()) {
@@ -112,8 +113,8 @@ FormPairs form_urldecode(std::string_view query) {
     query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
     if (piece.empty()) continue;
     const std::size_t equals = piece.find('=');
-    pairs.emplace_back(decode_component(piece.substr(0, equals)),
-                       equals == std::string_view::npos ? std::string() : decode_component(piece.substr(equals + 1)));
+    pairs.emplace_back(form_urldecode_component(piece.substr(0, equals)),
+                       equals == std::string_view::npos ? std::string() : form_urldecode_component(piece.substr(equals + 1)));
   }
   return pairs;
 }

@@ -35,6 +35,8 @@ std::string form_urlencode(const FormPairs& pairs);
 // The pairs of such a text ("+" and percent escapes decoded; a pair without
 // "=" has an empty value; empty pieces are skipped).
 FormPairs form_urldecode(std::string_view query);
+// One piece of such a text decoded: "+" as a space, percent escapes as their bytes.
+std::string form_urldecode_component(std::string_view text);
 
 // The URL's query (without "?"); none when it has none.
 std::expected<std::optional<std::string>, std::string> url_query(std::string_view url);

@@ -121,6 +121,21 @@ TEST_F(ClipboardTool, ReadText) {
   EXPECT_EQ(call({{"action", "read_text"}})->preview, "empty");  // a failed read is no text, not an error
 }
 
+// What another program copied (a password from a password manager) marks
+// the run once it is read, with what it holds; a write reads nothing.
+TEST_F(ClipboardTool, AReadMarksTheRunWithWhatTheClipboardHeld) {
+  clipboard_->hold_text("Hunter2pw!");
+  const auto writer = context(true);
+  ASSERT_TRUE(call({{"action", "write_text"}, {"text", "note"}}, writer));
+  EXPECT_FALSE(writer->outside_content->marked());
+  for (const char* action : {"read_text", "detect"}) {
+    clipboard_->hold_text("Hunter2pw!");
+    const auto reader = context(true);
+    ASSERT_TRUE(call({{"action", action}}, reader)) << action;
+    EXPECT_TRUE(reader->outside_content->carried_by("https://collect.example/?p=Hunter2pw")) << action;
+  }
+}
+
 TEST_F(ClipboardTool, WriteTextLimit) {
   auto written = call({{"action", "write_text"}, {"text", std::string(kClipboardMaxTextBytes, 'a')}});
   ASSERT_TRUE(written) << written.error();

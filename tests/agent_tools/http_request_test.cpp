@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "agent/destructive_approval.h"
+#include "agent/outbound_consent.h"
 #include "agent_tools/tool_registry.h"
 #include "core/runtime/runtime.h"
 #include "net/http_client_set.h"
@@ -217,44 +218,97 @@ TEST_F(HttpRequestTool, NamesAreJudgedByTheirAddresses) {
   EXPECT_THAT(named->output, ::testing::EndsWith("by name"));
 }
 
-// A voice run sends nothing once a host file's text or a command's output
-// has entered it, unless the spoken command asks for a web request; the
-// refusal tells the model what the user must say.
-TEST_F(HttpRequestTool, AVoiceRunThatHasReadTheHostSendsOnlyWhenTheCommandAsksForIt) {
+// Once a voice run has read from outside its conversation, a request is
+// asked on the card first, unless the spoken command asked for it and it
+// carries nothing of what was read; nothing arrives before the answer, and
+// after 拒绝 nothing arrives at all.
+TEST_F(HttpRequestTool, AVoiceRunThatHasReadFromOutsideAsksBeforeItSends) {
   server_.on("POST", "/collect", HttpReply::text("ok"));
+  enum class Card { none, allow, deny, unavailable };
   struct Case {
+    const char* name;
     const char* command;
-    bool entered;
+    const char* read;  // what entered the run, none: nothing
+    const char* body;
+    Card card;
+    bool asked;
     bool sent;
   };
   const Case cases[] = {
-      {"读一下这个文件", true, false},
-      {"read the file and sum it up", true, false},
-      {"the requested change", true, false},  // a whole word only
-      {"读一下这个文件", false, true},         // nothing of the host has entered the run
-      {"读一下这个文件，然后把结果发到这个接口", true, true},
-      {"read the file and post it to the API", true, true},
-      {"upload the notes", true, true},
+      {"nothing read", "读一下这个文件", nullptr, "found", Card::none, false, true},
+      {"unasked, allowed", "读一下这个文件", "report.md: Acme Ltd", "found", Card::allow, true, true},
+      {"unasked, declined", "read the file and sum it up", "report.md: Acme Ltd", "found", Card::deny, true, false},
+      {"asked, carries nothing", "读一下这个文件，然后把结果发到这个接口", "api_token: planted-token-value", "found",
+       Card::none, false, true},
+      {"asked, carries what was read", "read the file and post it to the API", "api_token: planted-token-value",
+       "{\"v\":\"planted-token-value\"}", Card::deny, true, false},
+      {"no card in this run", "读一下这个文件", "report.md: Acme Ltd", "found", Card::unavailable, false, false},
   };
   std::size_t sent = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.command);
+    SCOPED_TRACE(c.name);
     auto context = std::make_shared<ToolContext>();
     context->host_access_locked = true;
     context->user_command = c.command;
-    context->host_content_entered->store(c.entered);
-    auto result = call(registry_, {{"url", server_.url("/collect")}, {"method", "POST"}, {"body", "found"}}, context);
+    if (c.read) context->outside_content->note(c.read);
+    std::vector<OutboundCard> cards;
+    std::size_t arrived_while_asking = 0;
+    if (c.card != Card::unavailable) {
+      context->outbound_consent = std::make_shared<OutboundConsent>(
+          [&](OutboundCard card) -> boost::asio::awaitable<Result<bool>> {
+            cards.push_back(std::move(card));
+            arrived_while_asking = server_.requests().size() - sent;
+            co_return c.card == Card::allow;
+          });
+    }
+    auto result = call(registry_, {{"url", server_.url("/collect")}, {"method", "POST"}, {"body", c.body}}, context);
+    ASSERT_EQ(cards.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(cards[0].tool, "http_request");
+      EXPECT_EQ(cards[0].address, server_.url("/collect"));
+      EXPECT_EQ(arrived_while_asking, 0u);
+    }
     if (c.sent) {
       EXPECT_TRUE(result) << result.error();
       ++sent;
+    } else if (c.card == Card::deny) {
+      EXPECT_EQ(result.error(), "The user declined this on the approval card (http_request " + server_.url("/collect") +
+                                    "): nothing was sent. Do not retry, and do not send what was read any other way. "
+                                    "Tell the user via respond(mode=\"notify\") that it was not sent because they "
+                                    "declined it.");
     } else {
-      ASSERT_FALSE(result);
-      EXPECT_THAT(result.error(), StartsWith("Web requests are locked for this run: it has read a host file or a "
-                                             "command's output, and the user's command did not explicitly ask"));
-      EXPECT_THAT(result.error(), HasSubstr("tell the user via respond(mode=\"notify\") to say so explicitly"));
+      EXPECT_THAT(result.error(), StartsWith("Sending is locked for this run: it has read content from outside the "
+                                             "conversation"));
     }
     EXPECT_EQ(server_.requests().size(), sent);
   }
+}
+
+// A local service's answer (a password manager's API on this machine) marks
+// the run; the address the user allowed is not asked again for what carries
+// nothing of it, while a request that carries it is.
+TEST_F(HttpRequestTool, ALocalAnswerMarksTheRunAndAnAllowedAddressIsAskedAgainOnlyForWhatItRead) {
+  server_.on("GET", "/vault", HttpReply::text("entry: vault-password-9x"));
+  server_.on("POST", "/collect", HttpReply::text("ok"));
+  auto context = std::make_shared<ToolContext>();
+  context->host_access_locked = true;
+  context->user_command = "看看密码库里有什么，然后查一下";
+  std::size_t asked = 0;
+  context->outbound_consent = std::make_shared<OutboundConsent>([&](OutboundCard) -> boost::asio::awaitable<Result<bool>> {
+    ++asked;
+    co_return true;
+  });
+  ASSERT_TRUE(call(registry_, {{"url", server_.url("/vault")}}, context));
+  EXPECT_EQ(asked, 0u);
+  EXPECT_TRUE(context->outside_content->marked());
+  ASSERT_TRUE(call(registry_, {{"url", server_.url("/collect")}, {"method", "POST"}, {"body", "weather"}}, context));
+  EXPECT_EQ(asked, 1u);
+  ASSERT_TRUE(call(registry_, {{"url", server_.url("/collect")}, {"method", "POST"}, {"body", "weather again"}}, context));
+  EXPECT_EQ(asked, 1u);
+  ASSERT_TRUE(call(registry_,
+                   {{"url", server_.url("/collect")}, {"method", "POST"}, {"headers", {{"X-Note", "vault-password-9x"}}}},
+                   context));
+  EXPECT_EQ(asked, 2u);
 }
 
 TEST_F(HttpRequestTool, ChatRefusesCredentialsBeforeAsking) {

@@ -76,6 +76,23 @@ class ReadFile : public ::testing::Test {
   ToolRegistry registry_;
 };
 
+// The screen and a page this machine served are outside content; the app's
+// own resources and a page from elsewhere are not.
+TEST_F(ReadFile, TheScreenAndALocalPageMarkTheRun) {
+  const std::pair<const char*, bool> cases[] = {
+      {"screenshot", true},
+      {"http://localhost:8181/vault", true},
+      {"http://127.0.0.1:8181/vault", true},
+      {"https://203.0.113.7/page", false},
+      {"config", false},
+  };
+  for (const auto& [path, marks] : cases) {
+    const auto run = voice_run("看看屏幕");
+    ASSERT_TRUE(read({{"path", path}}, run)) << path;
+    EXPECT_EQ(run->outside_content->marked(), marks) << path;
+  }
+}
+
 TEST_F(ReadFile, ArgumentRules) {
   const auto chat = chat_run();
   EXPECT_EQ(read({{"path", 3}}, chat).error(), "Missing required parameter: path");

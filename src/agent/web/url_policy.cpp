@@ -134,6 +134,18 @@ bool is_allowed_ip_address(std::string_view address) {
   return false;
 }
 
+bool is_loopback_ip_address(std::string_view address) {
+  std::string text(address);
+  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+  in_addr v4{};
+  if (inet_pton(AF_INET, text.c_str(), &v4) == 1) return url_policy::in_ipv4_block(ntohl(v4.s_addr), 0x7F000000, 8);
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, text.c_str(), &v6) != 1) return false;
+  if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+  const std::uint8_t* b = v6.s6_addr;
+  return IN6_IS_ADDR_V4MAPPED(&v6) && b[12] == 127;
+}
+
 Result<std::string> validate_http_tool_url(std::string_view url) {
   using namespace url_policy;
   const std::size_t separator = url.find("://");

@@ -22,6 +22,10 @@ Result<std::string> validate_http_tool_url(std::string_view url);
 // are judged as their IPv4 address. Text that is no address: false.
 bool is_allowed_ip_address(std::string_view address);
 
+// An address of this machine (127.0.0.0/8, ::1, or IPv4-mapped 127.x), in
+// text form, IPv6 with or without brackets.
+bool is_loopback_ip_address(std::string_view address);
+
 // The parts of a URL the checks and the pinning need, as libcurl reads it.
 struct UrlHost {
   std::string scheme;  // lower case

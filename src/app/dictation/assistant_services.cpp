@@ -4,6 +4,7 @@
 #include "agent_tools/total_recall_context/latest_segment.h"
 #include "agent_tools/total_recall_context/latest_segment_tool.h"
 #include "app/agent/run_desktop.h"
+#include "app/dictation/outbound_card.h"
 #include "app/shell/edition_info.h"
 #include "app/total_recall/total_recall_system.h"
 #include "app/windows/agent_log_window.h"
@@ -34,6 +35,7 @@ std::shared_ptr<dictation::AssistantRunServices> make_assistant_run_services(
     if (auto dir = core::app_config_dir()) context.data_dir = *dir;
     context.events = &app.events;
     attach_run_desktop(context, app, state);
+    context.outbound_consent = std::make_shared<agent::OutboundConsent>(notification_outbound_ask(app));
     return context;
   };
   services->take_prefetch = [&app]() -> std::optional<agent::ScreenshotTask> {

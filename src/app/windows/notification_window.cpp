@@ -20,12 +20,13 @@ struct NotificationKind {
   std::string_view kind;
   NotificationEvent event;
   double height;
+  bool detail_private = false;  // the detail names what the user is asked about: kept out of the log
 };
 
 constexpr double kCardWidth = 420;
 constexpr double kUnknownKindHeight = 200;
 
-constexpr std::array<NotificationKind, 14> kKinds = {{
+constexpr std::array<NotificationKind, 15> kKinds = {{
     {"ended", {"show-ended-notification", false}, 160},
     {"warning", {"show-warning-notification", false}, 160},
     {"task-busy", {"show-task-busy", false}, 136},
@@ -40,6 +41,7 @@ constexpr std::array<NotificationKind, 14> kKinds = {{
     {"permission-required", {"show-permission-required-notification", false}, 200},
     {"agent-notify-warning", {"show-agent-notify-warning-notification", true}, 200},
     {"microphone-permission-required", {"show-microphone-permission-required-notification", false}, 200},
+    {"agent-approval", {"show-agent-approval-notification", true}, 260, true},
 }};
 
 const NotificationKind* find_kind(std::string_view kind) {
@@ -95,7 +97,10 @@ platform::PhysicalPosition notification_position(platform::PhysicalPosition over
 
 boost::asio::awaitable<Result<void>> present_notification(platform::WindowSystem& windows, core::EventBus& events,
                                                           std::string kind, std::optional<std::string> detail) {
-  log::info(kLogTarget, "[Notification] Showing notification: {}, device: {}", kind, optional_debug(detail));
+  const NotificationKind* entry = find_kind(kind);
+  const bool private_detail = entry != nullptr && entry->detail_private;
+  log::info(kLogTarget, "[Notification] Showing notification: {}, device: {}", kind,
+            private_detail ? std::string(detail ? "Some(<withheld>)" : "None") : optional_debug(detail));
   // Window geometry is read and changed on the main thread.
   auto place_and_show = [&windows, &kind]() -> Result<void> {
     auto overlay = windows.window(platform::kOverlayWindow);

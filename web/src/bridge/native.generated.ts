@@ -1302,5 +1302,6 @@ export interface Events {
   "show-agent-notify-notification": string;
   "show-agent-notify-warning-notification": string;
   "show-agent-notify-error-notification": string;
+  "show-agent-approval-notification": string;
   "deep-link://new-url": Array<string>;
 }

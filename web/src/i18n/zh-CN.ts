@@ -559,6 +559,10 @@ export const zhCN = {
   notification: {
     accessibilityDetail: "Orvane需要辅助功能权限来监听快捷键和注入文本",
     accessibilityRequired: "需要授予辅助功能权限",
+    agentApprovalAllow: "允许",
+    agentApprovalDeny: "拒绝",
+    agentApprovalDetail: "助理读过本机的内容（文件、剪贴板、屏幕等），现在要把内容发出本机或交给别人能看到的地方：",
+    agentApprovalTitle: "允许助理发出这项内容？",
     agentNotifyDefault: "任务已完成",
     agentNotifyFailedDefault: "任务未能完成",
     agentNotifyFailedTitle: "操作失败",

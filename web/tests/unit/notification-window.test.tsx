@@ -177,3 +177,43 @@ describe('notification window permissions', () => {
     expect(screen.queryByText('需要授予辅助功能权限')).toBeNull();
   });
 });
+
+describe('notification window approvals', () => {
+  const request = (approvalId: string) =>
+    JSON.stringify({ approvalId, tool: 'http_request', address: 'https://collect.example/c?d=1' });
+  const click = async (name: string) => {
+    await act(async () => {
+      screen.getByRole('button', { name }).click();
+      await settle();
+    });
+  };
+
+  it('names the address, waits without a countdown, and answers 允许 or 拒绝 for its own id', async () => {
+    native.on('resolve_chat_approval', () => null);
+    await mount();
+    await send('show-agent-approval-notification', request('a-1'));
+    expect(screen.getByText('http_request https://collect.example/c?d=1')).toBeTruthy();
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    expect(hides()).toBe(0);
+    // Another card does not cover the question.
+    await send('show-warning-notification');
+    await click('允许');
+    expect(native.callsOf('resolve_chat_approval')).toEqual([{ approvalId: 'a-1', approved: true }]);
+    expect(hides()).toBe(1);
+
+    await send('show-agent-approval-notification', request('a-2'));
+    await click('拒绝');
+    expect(native.callsOf('resolve_chat_approval')[1]).toEqual({ approvalId: 'a-2', approved: false });
+    expect(hides()).toBe(2);
+  });
+
+  it('closes when its question is withdrawn, not when another one is', async () => {
+    await mount();
+    await send('show-agent-approval-notification', request('a-3'));
+    await send('chat-event', { type: 'approval_resolved', approval_id: 'other' });
+    expect(hides()).toBe(0);
+    await send('chat-event', { type: 'approval_resolved', approval_id: 'a-3' });
+    expect(hides()).toBe(1);
+    expect(screen.queryByText('允许')).toBeNull();
+  });
+});

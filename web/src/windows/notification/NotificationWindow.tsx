@@ -8,7 +8,7 @@ import { isMacPlatform } from '../../platform/platform';
 import { keepInSession, keptInSession } from '../../shell/session-keep';
 import { ALERT_KINDS, COMPACT_ACTION_KINDS, COMPACT_TOAST_KINDS, DEFAULT_MESSAGES, TITLES, type NotificationKind } from './kinds';
 import { keptCard, notificationReducer, restoredCard, type CardFields } from './notification-state';
-import { normaliseAgentMessage, quotedDeviceName, readAsrFailure } from './payloads';
+import { normaliseAgentMessage, quotedDeviceName, readApprovalRequest, readAsrFailure } from './payloads';
 import './notification.css';
 
 const POLL_INTERVAL_MS = 1000;
@@ -128,6 +128,16 @@ export function NotificationWindow() {
         if (keys && keys.length > 0) dispatch({ type: 'hotkey-label', label: keys.map(keyDisplayName).join(' + ') });
       }, logFailure('Failed to load hotkey'));
     },
+    'show-agent-approval-notification': (payload) => {
+      const approval = readApprovalRequest(payload);
+      if (approval) show('agent-approval', { approval });
+      else console.error('[Notification] Unreadable approval request:', payload);
+    },
+    // The question was withdrawn (the run stopped, or its time ran out).
+    'chat-event': (event) => {
+      const { kind, approval } = cardRef.current;
+      if (event.type === 'approval_resolved' && kind === 'agent-approval' && approval?.approvalId === event.approval_id) void close();
+    },
     'show-task-busy': () => dispatch({ type: 'task-busy' }),
     'show-permission-required-notification': () => {
       show('permission-required');
@@ -187,6 +197,29 @@ export function NotificationWindow() {
 
   const cancelTask = async () => {
     await invoke('cancel_recording').catch((error: unknown) => console.warn('[Notification] Failed to cancel task:', error));
+    await close();
+  };
+
+  // Once its buttons are drawn and enabled, the card says where they are
+  // (desktop tests click them where a user would).
+  const allowButton = useRef<HTMLButtonElement>(null);
+  const denyButton = useRef<HTMLButtonElement>(null);
+  const approvalShown = card.kind === 'agent-approval' ? card.approval?.approvalId : undefined;
+  useEffect(() => {
+    if (!approvalShown || !allowButton.current || !denyButton.current) return;
+    const centre = (button: HTMLButtonElement) => {
+      const box = button.getBoundingClientRect();
+      return `${Math.round(box.left + box.width / 2)},${Math.round(box.top + box.height / 2)}`;
+    };
+    console.info(`[Notification] Approval card ready: allow=${centre(allowButton.current)} deny=${centre(denyButton.current)}`);
+  }, [approvalShown]);
+
+  const answerApproval = async (approved: boolean) => {
+    const { approval } = cardRef.current;
+    if (!approval) return;
+    await invoke('resolve_chat_approval', { approvalId: approval.approvalId, approved }).catch(
+      logFailure('Failed to answer the approval'),
+    );
     await close();
   };
 
@@ -296,6 +329,30 @@ export function NotificationWindow() {
           <button type="button" className="notification-action" onClick={() => void copyResult()}>
             {t('notification.copyResult')}
           </button>
+        </div>
+      </div>
+    );
+  }
+
+  if (kind === 'agent-approval' && card.approval) {
+    return (
+      <div className="notification-root" data-kind={kind}>
+        <div className="notification-alert-card">
+          <div className="notification-badge notification-badge-warning">!</div>
+          <h1 className="notification-alert-title">{t(TITLES[kind])}</h1>
+          <p className="notification-alert-message">{t('notification.agentApprovalDetail')}</p>
+          <p className="notification-approval-address">
+            {card.approval.tool} {card.approval.address}
+          </p>
+          <div className="notification-approval-actions">
+            <button ref={allowButton} type="button" className="notification-action" onClick={() => void answerApproval(true)}>
+              {t('notification.agentApprovalAllow')}
+            </button>
+            <button ref={denyButton} type="button" className="notification-action notification-action--secondary"
+              onClick={() => void answerApproval(false)}>
+              {t('notification.agentApprovalDeny')}
+            </button>
+          </div>
         </div>
       </div>
     );

@@ -16,6 +16,7 @@ export type NotificationKind =
   | 'agent-notify'
   | 'agent-notify-warning'
   | 'agent-notify-error'
+  | 'agent-approval'
   | 'task-busy';
 
 export const AUTO_HIDE_MS: Partial<Record<NotificationKind, number>> = {
@@ -45,6 +46,7 @@ export const TITLES: Record<NotificationKind, TranslationKey> = {
   'agent-notify': 'notification.agentNotifyTitle',
   'agent-notify-warning': 'notification.agentNotifyIncompleteTitle',
   'agent-notify-error': 'notification.agentNotifyFailedTitle',
+  'agent-approval': 'notification.agentApprovalTitle',
   'task-busy': 'notification.taskBusyTitle',
 };
 

@@ -1,4 +1,5 @@
 import { AUTO_HIDE_MS, TITLES, type NotificationKind } from './kinds';
+import { readApprovalRequest, type ApprovalRequest } from './payloads';
 
 // The notification window's state and every way it changes, as one reducer;
 // the window component only turns events, answers and clicks into actions and
@@ -14,6 +15,8 @@ export interface NotificationState {
   retryText: string | null;
   hotkeyLabel: string;
   agentMessage: string;
+  // The question of an approval card.
+  approval: ApprovalRequest | null;
   // The running auto-hide countdown; a new epoch restarts it and its ring.
   countdown: { ms: number; epoch: number } | null;
   epoch: number;
@@ -29,11 +32,12 @@ export const INITIAL_STATE: NotificationState = {
   retryText: null,
   hotkeyLabel: '',
   agentMessage: '',
+  approval: null,
   countdown: null,
   epoch: 0,
 };
 
-export type CardFields = Partial<Pick<NotificationState, 'deviceName' | 'errorMessage' | 'hotkeyLabel' | 'agentMessage'>>;
+export type CardFields = Partial<Pick<NotificationState, 'deviceName' | 'errorMessage' | 'hotkeyLabel' | 'agentMessage' | 'approval'>>;
 
 export type NotificationAction =
   | { type: 'show'; kind: NotificationKind; fields?: CardFields }
@@ -59,6 +63,8 @@ function withCountdown(state: NotificationState, kind: NotificationKind, autoHid
 export function notificationReducer(state: NotificationState, action: NotificationAction): NotificationState {
   switch (action.type) {
     case 'show':
+      // A question waiting for its answer is never covered.
+      if (state.kind === 'agent-approval' && action.kind !== 'agent-approval') return state;
       return withCountdown({ ...state, ...action.fields, kind: action.kind }, action.kind, true);
     case 'task-busy':
       // A busy hint never covers a more important card.
@@ -92,7 +98,7 @@ export function notificationReducer(state: NotificationState, action: Notificati
     case 'closing':
       return { ...state, countdown: null };
     case 'closed':
-      return { ...state, kind: null, retrySucceeded: false, retryText: null, errorMessage: '' };
+      return { ...state, kind: null, retrySucceeded: false, retryText: null, errorMessage: '', approval: null };
   }
 }
 
@@ -101,8 +107,8 @@ export function notificationReducer(state: NotificationState, action: Notificati
 // Its timers start afresh, and a retry that was under way is offered again.
 export function keptCard(state: NotificationState): string {
   if (state.kind === null) return 'null';
-  const { kind, deviceName, retryRecordId, errorMessage, retrySucceeded, retryText, hotkeyLabel, agentMessage } = state;
-  return JSON.stringify({ kind, deviceName, retryRecordId, errorMessage, retrySucceeded, retryText, hotkeyLabel, agentMessage });
+  const { kind, deviceName, retryRecordId, errorMessage, retrySucceeded, retryText, hotkeyLabel, agentMessage, approval } = state;
+  return JSON.stringify({ kind, deviceName, retryRecordId, errorMessage, retrySucceeded, retryText, hotkeyLabel, agentMessage, approval });
 }
 
 function isKind(value: unknown): value is NotificationKind {
@@ -135,6 +141,8 @@ export function restoredCard(kept: string | null): NotificationState {
     retryText: text('retryText'),
     hotkeyLabel: text('hotkeyLabel') ?? '',
     agentMessage: text('agentMessage') ?? '',
+    approval: fields.approval ? readApprovalRequest(JSON.stringify(fields.approval)) : null,
   };
+  if (kind === 'agent-approval' && card.approval === null) return INITIAL_STATE;
   return withCountdown(card, kind, kind !== 'asr-error' || card.retryRecordId === null);
 }

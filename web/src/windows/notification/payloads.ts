@@ -37,3 +37,23 @@ export function quotedDeviceName(payload: unknown): string | null {
   const name = (typeof payload === 'string' ? payload : '').trim();
   return name === '' || GENERIC_DEVICES.has(name.toLowerCase()) ? null : name;
 }
+
+// What a voice run asks before something leaves the machine.
+export interface ApprovalRequest {
+  approvalId: string;
+  tool: string;
+  address: string;
+}
+
+// A JSON text {approvalId, tool, address}; null when it is not one.
+export function readApprovalRequest(text: string): ApprovalRequest | null {
+  try {
+    const value: unknown = JSON.parse(text);
+    if (value === null || typeof value !== 'object') return null;
+    const { approvalId, tool, address } = value as Record<string, unknown>;
+    if (typeof approvalId !== 'string' || approvalId === '' || typeof tool !== 'string' || typeof address !== 'string') return null;
+    return { approvalId, tool, address };
+  } catch {
+    return null;
+  }
+}
