@@ -27,6 +27,11 @@ std::optional<SecretKind> secret_kind_of_name(std::string_view name);
 // placeholder, a describing word or too short for its kind.
 bool is_secret_value(SecretKind kind, std::string_view value);
 
+// Whether `value`, anywhere in a clause that names a secret of `kind`, has
+// the look of one: letters with digits or signs, digits alone or mixed
+// capitals, naming nothing ("Xk9#mP2q", not "VPN", "RSA-2048" or "newPassword").
+bool looks_like_value(SecretKind kind, std::string_view value);
+
 // Whether `value`, where only a password goes (a link's user information,
 // a command's password flag), is one rather than a placeholder: no word or
 // code reading is left to it.
