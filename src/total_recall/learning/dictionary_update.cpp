@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/text.h"
+#include "total_recall/learning/sensitive_text.h"
 
 namespace orvane::total_recall::learning {
 
@@ -37,6 +38,21 @@ std::optional<std::size_t> older_section_start(const std::vector<std::string>& l
   return std::nullopt;
 }
 
+// Learning writes every rule into a dated section, so a line under a date
+// heading may be its own; a line that holds a secret's value goes from
+// there (the backup keeps it). Lines above the first date heading and under
+// any other heading are the user's and stay as written.
+void drop_learned_secrets(std::vector<std::string>& lines) {
+  bool dated = false;
+  std::erase_if(lines, [&](const std::string& line) {
+    if (const auto heading = dictionary_heading_text(line)) {
+      dated = is_dictionary_date(*heading);
+      return false;
+    }
+    return dated && holds_secret_value(line);
+  });
+}
+
 }  // namespace dictionary_update
 
 using namespace dictionary_update;
@@ -46,6 +62,7 @@ std::string insert_learned_rules(std::string_view text, const std::vector<Dictio
   if (core::is_blank(text)) return render_dictionary_document(added, {}, today);
   if (added.empty()) return std::string(text);
   std::vector<std::string> lines = split_keeping_bytes(text);
+  drop_learned_secrets(lines);
   std::vector<std::string> rule_lines;
   for (const DictionaryRule& rule : added) rule_lines.push_back(dictionary_rule_display(rule));
 

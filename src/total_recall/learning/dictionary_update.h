@@ -1,7 +1,8 @@
 #pragma once
 // How learning adds rules to a dictionary the user may have shaped by hand:
-// every line stays as written, and the new rules go into today's date
-// section, before the rules that were already dated today. Pure.
+// every line stays as written, but for a line in a dated section (where
+// learning writes) that holds a secret's value, and the new rules go into
+// today's date section, before the rules that were already dated today. Pure.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -7,6 +7,7 @@
 // an episode summary and the fields a candidates file keeps must hold no
 // credential's value (`holds_secret_value`): "按 token 计费" or
 // "忘记密码的找回流程" is ordinary work there, "密碼：Tw2024!x" or a key is not.
+#include <string>
 #include <string_view>
 
 namespace orvane::total_recall::learning {
@@ -26,5 +27,9 @@ bool contains_sensitive_text(std::string_view text);
 // or in an issuer's format once the lines are joined (a key broken over two
 // lines).
 bool holds_secret_value(std::string_view text);
+
+// `text` without its lines that hold a secret's value (`holds_secret_value`),
+// as a dictionary may leave the device: as hot words, in a model's prompt.
+std::string without_secret_lines(std::string_view text);
 
 }  // namespace orvane::total_recall::learning
