@@ -38,11 +38,12 @@ std::optional<std::size_t> older_section_start(const std::vector<std::string>& l
   return std::nullopt;
 }
 
-// Learning writes every rule into a dated section, so a line under a date
-// heading may be its own; a line that holds a secret's value goes from
-// there (the backup keeps it). Lines above the first date heading and under
-// any other heading are the user's and stay as written.
-void drop_learned_secrets(std::vector<std::string>& lines) {
+}  // namespace dictionary_update
+
+using namespace dictionary_update;
+
+std::string without_learned_secrets(std::string_view text) {
+  std::vector<std::string> lines = split_keeping_bytes(text);
   bool dated = false;
   std::erase_if(lines, [&](const std::string& line) {
     if (const auto heading = dictionary_heading_text(line)) {
@@ -51,18 +52,16 @@ void drop_learned_secrets(std::vector<std::string>& lines) {
     }
     return dated && holds_secret_value(line);
   });
+  std::string joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
+  return joined;
 }
-
-}  // namespace dictionary_update
-
-using namespace dictionary_update;
 
 std::string insert_learned_rules(std::string_view text, const std::vector<DictionaryRule>& added,
                                  std::string_view today) {
   if (core::is_blank(text)) return render_dictionary_document(added, {}, today);
   if (added.empty()) return std::string(text);
   std::vector<std::string> lines = split_keeping_bytes(text);
-  drop_learned_secrets(lines);
   std::vector<std::string> rule_lines;
   for (const DictionaryRule& rule : added) rule_lines.push_back(dictionary_rule_display(rule));
 
