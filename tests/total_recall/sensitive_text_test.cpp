@@ -81,6 +81,13 @@ TEST(SensitiveText, NoRandomDocumentLinkIsRefused) {
   EXPECT_EQ(refused, 0);
 }
 
+// Whether `text` is refused as holding a secret; a failure of the test when not.
+bool refused_as_secret(const std::string& text) {
+  const bool refused = holds_secret_value(text);
+  if (!refused) ADD_FAILURE() << "learned: " << text;
+  return refused;
+}
+
 constexpr std::array<std::string_view, 12> kRegions = {"110105", "310104", "440305", "510107", "330106", "320102",
                                                        "420106", "610113", "500103", "210102", "350203", "650102"};
 
@@ -110,11 +117,7 @@ TEST(SensitiveText, EveryMainlandIdNumberIsRefused) {
     ++(x ? ending_in_x : ending_in_digit);
     for (const std::string& text : {id, "身份证号 " + id, "他的证件 " + id + " 已核验", "编号：" + id}) {
       ++tried;
-      if (holds_secret_value(text)) {
-        ++refused;
-      } else {
-        ADD_FAILURE() << text;
-      }
+      refused += refused_as_secret(text) ? 1 : 0;
     }
   }
   EXPECT_EQ(refused, tried);
@@ -141,11 +144,7 @@ TEST(SensitiveText, EveryGroupedMainlandIdNumberIsRefused) {
           grouped(id, {6, 4, 4, 4}, ' '), grouped(id, {3, 3, 4, 4, 4}, '-'), grouped(id, {6, 12}, ' ')}) {
       for (const std::string& text : {number, "身份证 " + number, "电话 13800138000 " + number + " 张三"}) {
         ++tried;
-        if (holds_secret_value(text)) {
-          ++refused;
-        } else {
-          ADD_FAILURE() << text;
-        }
+        refused += refused_as_secret(text) ? 1 : 0;
       }
     }
   }
@@ -238,12 +237,7 @@ TEST(SensitiveText, EveryWordingOfAPasswordIsRefusedWhateverThePassword) {
   for (const std::string_view wording : kPasswordWordings) {
     int refused = 0;
     for (int i = 0; i < 100; ++i) {
-      const std::string text = filled(wording, random_password(random));
-      if (holds_secret_value(text)) {
-        ++refused;
-      } else {
-        ADD_FAILURE() << text;
-      }
+      refused += refused_as_secret(filled(wording, random_password(random))) ? 1 : 0;
     }
     std::printf("%-32s refused %d in 100\n", std::string(wording).c_str(), refused);
   }
@@ -394,12 +388,7 @@ TEST(SensitiveText, RefusesGeneratedSecretsAndKeepsGeneratedWork) {
   for (const auto& [kind, make] : secret_kinds()) {
     int refused = 0;
     for (int i = 0; i < 100; ++i) {
-      const std::string text = make(random);
-      if (holds_secret_value(text)) {
-        ++refused;
-      } else {
-        ADD_FAILURE() << kind << " learned: " << text;
-      }
+      refused += refused_as_secret(make(random)) ? 1 : 0;
     }
     std::printf("%-28s refused %d in 100\n", std::string(kind).c_str(), refused);
     EXPECT_GE(refused, 95) << kind;
