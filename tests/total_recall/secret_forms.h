@@ -99,6 +99,14 @@ inline constexpr TextCase kTextCases[] = {
     {"a password now required", "password is now required", kNamed},
     {"a password's expiry", "I set the password to expire in 90 days", kNamed},
     {"a password changed for the VPN", "password for the VPN changed on Monday", kNamed},
+    {"a password changed to lower-case letters and digits", "密码改成 abc12def", kSecret},
+    {"a password after its user", "用户 admin 的密码是 Admin@2024", kSecret},
+    {"a user whose password was reset", "账号 zhangsan01 密码已重置", kNamed},
+    {"where a password is kept", "the password is in 1Password under Jenkins-Prod", kNamed},
+    {"a hashing algorithm and its setting", "password hashing uses Argon2id with m=65536", kNamed},
+    {"a token's format and algorithm", "token 改成 JWT，签名算法 HS256", kNamed},
+    {"a captcha's size", "验证码图片尺寸改成 120x40", kNamed},
+    {"a password read from standard input", "echo $PASSWORD | docker login -u ci --password-stdin", kNamed},
 
     // Values that name a thing after a credential's word.
     {"a password variable assigned", "user.password = newPassword", kNamed},
@@ -115,6 +123,8 @@ inline constexpr TextCase kTextCases[] = {
     {"a login and a release", "跳板机 root / ubuntu-22.04", kOrdinary},
     {"your code is", "your code is 123456", kSecret},
     {"your code is clean", "your code is clean", kOrdinary},
+    {"your code's line", "your code is on line 42", kOrdinary},
+    {"a login and a port", "跳板机 root / 22 端口", kOrdinary},
     {"a Wi-Fi line of a name and a password", "Wi-Fi：Office-5G / Gu3st2024!", kSecret},
     {"a Wi-Fi line without a colon", "WiFi Guest-2F / Gu3st2024!", kSecret},
     {"an access key after AK", "AK：3f9a2c1e8b7d6a5f4e3d2c1b0a9f8e7d", kSecret},
@@ -137,6 +147,7 @@ inline constexpr TextCase kTextCases[] = {
     // Work text that reads like a credential to a filter of words.
     {"the working folder mounted", "docker run --rm -v $PWD:/app -w /app node:20 npm test", kOrdinary},
     {"the working folder printed", "pwd: /home/dev/orvane", kOrdinary},
+    {"the working folder in a path", "cd $PWD/build && cmake ..", kOrdinary},
     {"a server's public key", "服务端公钥：xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg=", kOrdinary},
     {"a peer's public key", "peer public key is xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg=", kOrdinary},
     {"a peer's private key", "PrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=", kSecret},

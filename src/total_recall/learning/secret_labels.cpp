@@ -263,8 +263,8 @@ bool is_length_rule(std::string_view value, std::string_view rest) {
   return false;
 }
 
-// What a sentence about passwords names after the label: an algorithm or
-// standard ("SHA-256", "bcrypt", "AES-256-GCM") or a version ("2.0").
+// What a sentence about passwords names: an algorithm or standard
+// ("SHA-256", "bcrypt", "Argon2id", "AES-256-GCM") or a version ("2.0").
 const RE2& named_thing() {
   static const RE2 pattern(
       R"([A-Z]{2,6}[0-9]{0,4}(?:[-_](?:[A-Z]{2,6}[0-9]{0,4}|[0-9]+))*|(?i:bcrypt|scrypt|argon2(?:id|i|d)?|pbkdf2|md5|sha[0-9-]*|aes[0-9-]*|rsa[0-9-]*)|[vV]?[0-9]+(?:\.[0-9]+)+)");
@@ -343,7 +343,8 @@ std::string_view without_opening_marks(std::string_view value) {
 // and names nothing.
 bool is_clause_value(SecretKind kind, std::string_view value, std::string_view rest) {
   if (value.empty() || is_length_rule(value, rest) || !is_secret_value(kind, value) ||
-      secret_values::reads_as_name(value) || value.find("://") != std::string_view::npos)
+      secret_values::reads_as_name(value) || RE2::FullMatch(value, named_thing()) ||
+      value.find("://") != std::string_view::npos)
     return false;
   if (kind == SecretKind::key || kind == SecretKind::code) return true;
   const bool digit = std::ranges::any_of(value, is_digit);

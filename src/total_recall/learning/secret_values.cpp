@@ -122,11 +122,12 @@ int number_at(std::string_view digits, std::size_t at, std::size_t length) {
 
 // One part of a name: a word or an acronym, in camel humps ("GitHub",
 // "JSONParser"); a number; a word with a digit or two ("Qwen2", "arm64"); a
-// size or a count with its unit ("7B", "16GB"); a short code ("x86", "H100").
+// size or a count with its unit ("7B", "16GB"); a short code ("x86",
+// "H100"); dimensions ("120x40").
 const RE2& name_part() {
   static const RE2 pattern(
       R"((?:[A-Z]+|[A-Z]?[a-z]+)(?:[A-Z][a-z]{2,}|[A-Z]+)*|[0-9]+|[A-Z]?[a-z]+[0-9]{1,2}|[A-Z]{1,4}[0-9]{1,4}|)"
-      R"([0-9]{1,4}[A-Za-z]{1,3}|[a-z]{1,3}[0-9]{1,3}|[vV][0-9]+)");
+      R"([0-9]{1,4}[A-Za-z]{1,3}|[a-z]{1,3}[0-9]{1,3}|[vV][0-9]+|[0-9]+x[0-9]+)");
   return pattern;
 }
 
