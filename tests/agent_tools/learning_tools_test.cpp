@@ -156,6 +156,9 @@ TEST_F(LearningTools, ReadMemoryDocumentServesOnlyTheDictionary) {
 
   test::write_file(memory() / "dictionary.md", "# 2024-05-01\n\nOrvane\n");
   EXPECT_EQ(call(tool, {{"document", "dictionary"}})->output, "# 2024-05-01\n\nOrvane\n");
+  // A line holding a key is not read to the model.
+  test::write_file(memory() / "dictionary.md", "# 2024-05-01\n\nOrvane\nAK：3f9a2c1e8b7d6a5f4e3d2c1b0a9f8e7d\nTokio\n");
+  EXPECT_EQ(call(tool, {{"document", "dictionary"}})->output, "# 2024-05-01\n\nOrvane\nTokio\n");
 }
 
 TEST_F(LearningTools, ReadKnowledgeNoteAcceptsOnlyPlainNoteLocations) {
