@@ -2,9 +2,12 @@
 // Labelled secrets: a value given after a label that names a password, a
 // token or key, or a one-time, login, backup or recovery code ("邮箱密码是：…",
 // "password is …", "DB_PASSWORD=…", "验证码 384912 五分钟内有效", "backup
-// codes: 4829-1734"), or in a column or row of a Markdown table that such a
+// codes: 4829-1734"); a value of a value's look anywhere later in the
+// label's clause, whatever verb stands between ("密码改成 …", "I set the
+// password to …"); or one in a column or row of a Markdown table that such a
 // label heads. The label alone ("忘记密码的找回流程", "按 token 计费") holds
-// no secret. Pure.
+// no secret, nor a name in its clause ("token：Bearer 方式", "RSA-2048",
+// "newPassword", "/home/dev"). Pure.
 #include <optional>
 #include <string_view>
 
