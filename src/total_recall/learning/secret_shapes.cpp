@@ -47,9 +47,10 @@ bool wifi_password(std::string_view text) {
   });
 }
 
-// A login and its password as a pair, with no label: "跳板机 root / Xk9#mP2q".
+// A login and its password as a pair, with no label: "跳板机 root / Xk9#mP2q"
+// (a path has no blanks around its slashes).
 const RE2& login_pair() {
-  static const RE2 pattern(R"((?:^|[^!-~])[a-z_][a-z0-9_.-]{1,31}[ \t]*(?:/|／|\||｜)[ \t]*([!-~]{8,64}))");
+  static const RE2 pattern(R"((?:^|[^!-~])[a-z_][a-z0-9_.-]{1,31}[ \t]+(?:/|／|\||｜)[ \t]+([!-~]{8,64}))");
   return pattern;
 }
 

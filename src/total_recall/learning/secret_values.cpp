@@ -136,6 +136,18 @@ const RE2& email_address() {
   return pattern;
 }
 
+// Words keep fewer than five consonants together ("PostgreSQL" four); what
+// a password generator strings together often does not ("qmhnqv").
+bool pronounceable(std::string_view part) {
+  std::size_t run = 0;
+  for (const char c : part) {
+    const bool consonant = is_letter(c) && std::string_view("aeiouyAEIOUY").find(c) == std::string_view::npos;
+    run = consonant ? run + 1 : 0;
+    if (run >= 5) return false;
+  }
+  return true;
+}
+
 constexpr std::string_view kNameJoiners = "-_./:+=<>~,";
 
 }  // namespace
@@ -158,7 +170,7 @@ bool reads_as_name(std::string_view value) {
     const std::string_view part = value.substr(start, end - start);
     start = end + 1;
     if (part.empty()) continue;
-    if (!RE2::FullMatch(part, name_part())) return false;
+    if (!RE2::FullMatch(part, name_part()) || !pronounceable(part)) return false;
     ++parts;
   }
   return parts > 1 || (parts == 1 && !std::ranges::all_of(value, is_digit));
