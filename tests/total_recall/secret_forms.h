@@ -100,6 +100,8 @@ inline constexpr TextCase kTextCases[] = {
     {"a password's expiry", "I set the password to expire in 90 days", kNamed},
     {"a password changed for the VPN", "password for the VPN changed on Monday", kNamed},
     {"a password changed to lower-case letters and digits", "密码改成 abc12def", kSecret},
+    {"a password of letters in both cases", "I changed the password to szYVwkSP yesterday", kSecret},
+    {"where a password is stored, by name", "the password is stored in PostgreSQL and JSONParser reads it", kNamed},
     {"a password after its user", "用户 admin 的密码是 Admin@2024", kSecret},
     {"a user whose password was reset", "账号 zhangsan01 密码已重置", kNamed},
     {"where a password is kept", "the password is in 1Password under Jenkins-Prod", kNamed},
