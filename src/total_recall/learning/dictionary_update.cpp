@@ -43,7 +43,7 @@ std::optional<std::size_t> older_section_start(const std::vector<std::string>& l
 using namespace dictionary_update;
 
 std::string without_learned_secrets(std::string_view text) {
-  if (!holds_secret_value(text)) return std::string(text);  // no line of it holds one either
+  if (!some_line_holds_secret_value(text)) return std::string(text);
   std::vector<std::string> lines = split_keeping_bytes(text);
   bool dated = false;
   std::erase_if(lines, [&](const std::string& line) {

@@ -113,9 +113,10 @@ bool holds_secret_value(std::string_view text) {
          decodes_to_secret(secret_links::blanked(unpublished, secret_links::link_spans(unpublished)));
 }
 
+bool some_line_holds_secret_value(std::string_view text) { return sensitive_text::holds_secret(text); }
+
 std::string without_secret_lines(std::string_view text) {
-  // A text that holds no secret has no line that holds one: one pass for most dictionaries.
-  if (!holds_secret_value(text)) return std::string(text);
+  if (!some_line_holds_secret_value(text)) return std::string(text);
   std::string kept;
   for (std::size_t start = 0; start <= text.size();) {
     const std::size_t end = std::min(text.find('\n', start), text.size());

@@ -30,6 +30,11 @@ bool contains_sensitive_text(std::string_view text);
 // lines).
 bool holds_secret_value(std::string_view text);
 
+// Whether one line of `text` or more holds a secret's value: the tests read
+// the whole text at once, without joining its lines (one pass for a
+// dictionary of thousands of lines that holds none).
+bool some_line_holds_secret_value(std::string_view text);
+
 // `text` without its lines that hold a secret's value (`holds_secret_value`),
 // as a dictionary may leave the device: as hot words, in a model's prompt.
 std::string without_secret_lines(std::string_view text);
