@@ -126,6 +126,8 @@ inline constexpr TextCase kTextCases[] = {
     {"your code is", "your code is 123456", kSecret},
     {"your code is clean", "your code is clean", kOrdinary},
     {"your code's line", "your code is on line 42", kOrdinary},
+    {"your code in a pull request", "review your code in PR 1234", kOrdinary},
+    {"a count after 验证码", "验证码接口 QPS 5000", kNamed},
     {"a login and a port", "跳板机 root / 22 端口", kOrdinary},
     {"a Wi-Fi line of a name and a password", "Wi-Fi：Office-5G / Gu3st2024!", kSecret},
     {"a Wi-Fi line without a colon", "WiFi Guest-2F / Gu3st2024!", kSecret},

@@ -51,11 +51,18 @@ constexpr std::array<NamedKind, 6> kSecretEndings = {{
     {"secret", SecretKind::token},      {"token", SecretKind::token},     {"apikey", SecretKind::token},
 }};
 
-// What a code is for, in "<what> code(s)": "verification code", "backup codes".
-// "your code" and "my code" are codes given to their owner.
-constexpr std::array<std::string_view, 18> kCodePurposes = {
-    "verification", "security", "confirmation", "time",   "login",  "signin", "in",   "auth", "authentication",
-    "2fa",          "mfa",      "backup",       "recovery", "access", "sms",  "otp", "your", "my"};
+// What a code is for, in "<what> code(s)": "verification code", "backup
+// codes". "your code" and "my code" are codes given to their owner only with
+// the code right after them ("your code is 384912", not "review your code in PR 1234").
+struct CodePurpose {
+  std::string_view word;
+  bool in_prose = true;
+};
+constexpr std::array<CodePurpose, 18> kCodePurposes = {{
+    {"verification"}, {"security"}, {"confirmation"}, {"time"},     {"login"},      {"signin"},
+    {"in"},           {"auth"},     {"authentication"}, {"2fa"},    {"mfa"},        {"backup"},
+    {"recovery"},     {"access"},   {"sms"},          {"otp"},      {"your", false}, {"my", false},
+}};
 
 // A name holding one of these words names what is published: "PublicKey", "STRIPE_PUBLISHABLE_KEY".
 constexpr std::array<std::string_view, 3> kPublicWords = {"public", "publishable", "pub"};
@@ -135,9 +142,10 @@ std::optional<NamedKind> named_kind(std::string_view name) {
     if (known.word == "key" && words.size() < 2) return std::nullopt;  // "key" alone names anything
     return known;
   }
-  if ((last == "code" || last == "codes") && words.size() >= 2 &&
-      std::ranges::find(kCodePurposes, words[words.size() - 2]) != kCodePurposes.end())
-    return NamedKind{"code", SecretKind::code};
+  if ((last == "code" || last == "codes") && words.size() >= 2) {
+    const auto purpose = std::ranges::find(kCodePurposes, words[words.size() - 2], &CodePurpose::word);
+    if (purpose != kCodePurposes.end()) return NamedKind{"code", SecretKind::code, purpose->in_prose};
+  }
   for (const NamedKind& known : kSecretEndings) {
     if (last.size() > known.word.size() && last.ends_with(known.word)) return known;
   }
@@ -346,7 +354,9 @@ bool is_clause_value(SecretKind kind, std::string_view value, std::string_view r
       secret_values::reads_as_name(value) || RE2::FullMatch(value, named_thing()) ||
       value.find("://") != std::string_view::npos)
     return false;
-  if (kind == SecretKind::key || kind == SecretKind::code) return true;
+  // A code elsewhere in its clause has an OTP's six characters or more ("QPS 5000" is a count).
+  if (kind == SecretKind::code) return value.size() >= 6;
+  if (kind == SecretKind::key) return true;
   const bool digit = std::ranges::any_of(value, is_digit);
   const bool letter = std::ranges::any_of(value, [](char c) { return is_upper(c) || is_lower(c); });
   const bool sign = !std::ranges::all_of(value, is_alnum);
