@@ -25,7 +25,8 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The last word of a name decides what it holds. A word that is also a
 // common English word or command ("pin the tab", "pwd") names a secret only
-// with its value right after it, never elsewhere in its clause.
+// with its value right after it, never elsewhere in its clause. "ak" and
+// "sk" are access and secret keys, as clouds abbreviate them.
 struct NamedKind {
   std::string_view word;
   SecretKind kind;
@@ -39,8 +40,8 @@ constexpr std::array<NamedKind, 20> kSecretWords = {{
     {"psk", SecretKind::password, false},      {"token", SecretKind::token},
     {"secret", SecretKind::token},             {"credential", SecretKind::token},
     {"credentials", SecretKind::token},        {"apikey", SecretKind::token},
-    {"key", SecretKind::key},                  {"ak", SecretKind::key},  // access key and
-    {"sk", SecretKind::key},                   {"otp", SecretKind::code},  // secret key, as clouds abbreviate them
+    {"key", SecretKind::key},                  {"ak", SecretKind::key},
+    {"sk", SecretKind::key},                   {"otp", SecretKind::code},
     {"totp", SecretKind::code},                {"2fa", SecretKind::code},
 }};
 
