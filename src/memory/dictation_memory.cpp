@@ -1,7 +1,6 @@
 #include "memory/dictation_memory.h"
 
 #include "log/log.h"
-#include "memory/parser/dictionary_text.h"
 #include "memory/storage/core_memory.h"
 
 namespace orvane::memory {
@@ -18,10 +17,6 @@ std::string core_text(MemoryType slot) {
 }
 
 }  // namespace
-
-std::vector<std::string> dictionary_hotwords() { return parse_dictionary_markdown(core_text(MemoryType::dictionary)); }
-
-std::string dictionary_prompt_lines() { return format_dictionary_for_prompt(core_text(MemoryType::dictionary)); }
 
 std::string dictionary_text() { return core_text(MemoryType::dictionary); }
 

@@ -286,9 +286,15 @@ boost::asio::awaitable<Result<TotalRecallLearningDetail>> run_total_recall_direc
   record.run.usage = learning_usage(outcome->usage);
   // Only a summary this run's tool wrote counts: an earlier run's file may still stand.
   std::optional<std::string> summary_uri = binding.writes->summary_uri();
-  if (!summary_uri) co_return co_await end_failed("completed", "failed", kNoSummary);
+  // A summary refused for holding a secret, and not rewritten without it,
+  // costs the run its summary only: what else it learned is kept.
+  if (!summary_uri && !binding.writes->was_summary_refused())
+    co_return co_await end_failed("completed", "failed", kNoSummary);
+  if (!summary_uri)
+    log::warn(kLogTarget, "[TotalRecall] segment {}: the summary held a secret and was refused; completing without one",
+              segment_id);
 
-  record.run.summary_uri = std::move(*summary_uri);
+  record.run.summary_uri = std::move(summary_uri);
   auto read_candidates = [&dir, &stem] { return load_learning_candidates(total_recall_candidates_path(dir, stem)); };
   auto candidates = co_await core::runtime::spawn_blocking(std::move(read_candidates));
   if (!candidates) co_return fail(candidates.error());

@@ -156,6 +156,9 @@ TEST_F(LearningTools, ReadMemoryDocumentServesOnlyTheDictionary) {
 
   test::write_file(memory() / "dictionary.md", "# 2024-05-01\n\nOrvane\n");
   EXPECT_EQ(call(tool, {{"document", "dictionary"}})->output, "# 2024-05-01\n\nOrvane\n");
+  // A line holding a key is not read to the model.
+  test::write_file(memory() / "dictionary.md", "# 2024-05-01\n\nOrvane\nAK：3f9a2c1e8b7d6a5f4e3d2c1b0a9f8e7d\nTokio\n");
+  EXPECT_EQ(call(tool, {{"document", "dictionary"}})->output, "# 2024-05-01\n\nOrvane\nTokio\n");
 }
 
 TEST_F(LearningTools, ReadKnowledgeNoteAcceptsOnlyPlainNoteLocations) {
@@ -366,7 +369,9 @@ TEST_F(LearningTools, SecretsAreRefusedEverywhereAndOrdinaryWorkIsLearned) {
   };
   const auto summarize = [&](std::string_view text) {
     const auto outcome = call(summary_tool, {{"segment_id", "seg/1"}, {"run_id", "run-1"}, {"summary", text}});
-    return outcome ? std::string("written") : outcome.error();
+    if (outcome) return std::string("written");
+    // The refusal names the lines that hold the secret, after its first sentence.
+    return outcome.error().substr(0, outcome.error().find("。"));
   };
   const auto learn_term = [&](std::string_view term) {
     const Value op = {{"type", "add_term"}, {"term", term}, {"evidence_ids", {"tr_draft", "tr_final"}}, {"reason", "产品名"}};
@@ -416,6 +421,39 @@ TEST_F(LearningTools, SecretsAreRefusedEverywhereAndOrdinaryWorkIsLearned) {
   }
   const std::string note = test::read_file(memory() / "knowledge" / "工作.md");
   for (const std::string_view text : learned) EXPECT_NE(note.find(text), std::string::npos) << text;
+}
+
+// A line an earlier build learned with a key in it goes at the next
+// learning write (the backup keeps it) and from the candidates file's copy;
+// the user's own lines above the dated sections stay, secret or not.
+TEST_F(LearningTools, ALearnedLineHoldingASecretGoesAtTheNextWrite) {
+  const std::string key_line = "AK：3f9a2c1e8b7d6a5f4e3d2c1b0a9f8e7d";
+  const std::string original = "路由器密码 Tp8866aa\n\n# 2024-04-30\n\nOrvane\n" + key_line + "\n";
+  test::write_file(memory() / "dictionary.md", original);
+  const Value op = {{"type", "add_term"}, {"term", "Tokio"}, {"evidence_ids", {"tr_draft", "tr_final"}}, {"reason", "产品名"}};
+  const Value answer = call_json(make_learn_dictionary_tool(kRun), {{"segment_id", "seg/1"}, {"ops", {op}}});
+  EXPECT_EQ(answer.at("candidates")[0].at("status"), "applied");
+  const std::string written = test::read_file(memory() / "dictionary.md");
+  EXPECT_EQ(written.find(key_line), std::string::npos) << written;
+  EXPECT_NE(written.find("路由器密码 Tp8866aa\n"), std::string::npos);
+  EXPECT_NE(written.find("Orvane\n"), std::string::npos);
+  EXPECT_NE(written.find("Tokio\n"), std::string::npos);
+  EXPECT_EQ(test::read_file(candidates_of("seg/1")).find(key_line), std::string::npos);
+  const std::vector<fs::path> backups = files_under(memory() / ".learning" / "backups" / "core");
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(test::read_file(backups[0]), original);
+}
+
+// The refusal of a summary answers with the lines that hold the secret.
+TEST_F(LearningTools, ARefusedSummaryIsAnsweredWithWhatHeldTheSecret) {
+  const LearningRunBinding run{.episode = kRun.episode, .run_id = "run-1"};
+  const auto summary_tool = make_write_episode_summary_tool(run);
+  const std::string error = error_of(summary_tool, {{"segment_id", "seg/1"},
+                                                    {"run_id", "run-1"},
+                                                    {"summary", "周会定在周三。\n跳板机 root / Xk9#mP2qL\n其余照旧。"}});
+  EXPECT_EQ(error, "summary 含有疑似密码或密钥的内容，请去掉后重写。含有它的内容：\n跳板机 root / Xk9#mP2qL");
+  EXPECT_TRUE(run.writes->was_summary_refused());
+  EXPECT_FALSE(fs::exists(summary_of("seg/1")));
 }
 
 // A refusal keeps no text of the model's, whichever rule refused it first: a

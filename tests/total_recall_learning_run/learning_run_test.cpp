@@ -306,6 +306,44 @@ TEST_F(LearningRun, ARelearnThatWritesNoSummaryFails) {
   EXPECT_EQ(stored_run().status, "failed");
 }
 
+// A model that writes its summary with a key in it twice: each refusal
+// names the line that holds it, and the run still ends completed with the
+// rule and the note it learned, only without a summary.
+TEST_F(LearningRun, ASummaryRefusedTwiceLeavesTheEpisodeLearned) {
+  const std::string id = segment().segment_id;
+  test::write_file(config / "memory" / "knowledge" / "工作.md", "# 工作\n\n开头。\n");
+  const Value summary = {{"segment_id", id}, {"run_id", "r"}, {"summary", "用户在项目群里发了消息。\n新的 token 是 Xk9mQ2vL7pR4tW8y"}};
+  reply(chat_reply(std::nullopt, {{"c1", "write_episode_summary", summary},
+                                  {"c2", "learn_dictionary",
+                                   {{"segment_id", id},
+                                    {"ops", {{{"type", "add_replacement"},
+                                              {"from", "欧文"},
+                                              {"to", "Orvane"},
+                                              {"evidence_ids", ids},
+                                              {"reason", "语音草稿写成欧文，用户发送时改成了 Orvane"}}}}}},
+                                  {"c3", "update_knowledge_note",
+                                   {{"segment_id", id},
+                                    {"target_document", "memory/knowledge/工作.md"},
+                                    {"mode", "append"},
+                                    {"append_content", "## 周会\n周三下午在项目群约了周会。"},
+                                    {"evidence_ids", ids},
+                                    {"confidence", 0.9},
+                                    {"risk", "low"},
+                                    {"reason", "工作笔记"}}}}));
+  reply(chat_reply(std::nullopt, {{"c4", "write_episode_summary", summary}}));
+  reply(chat_reply("学习完成"));
+  const TotalRecallLearningDetail detail = run().value();
+  EXPECT_EQ(detail.status, "completed");
+  EXPECT_EQ(detail.memory_writes.size(), 2u);
+  EXPECT_EQ(stored_run().status, "completed");
+  EXPECT_FALSE(stored_run().summary_uri);
+  EXPECT_NE(test::read_file(config / "memory" / "dictionary.md").find("欧文 → Orvane"), std::string::npos);
+  EXPECT_NE(test::read_file(config / "memory" / "knowledge" / "工作.md").find("周三下午"), std::string::npos);
+  ASSERT_EQ(model.requests().size(), 3u);
+  const std::string answered = model.requests()[1].body;
+  EXPECT_NE(answered.find("含有它的内容：\\n新的 token 是 Xk9mQ2vL7pR4tW8y"), std::string::npos) << answered;
+}
+
 TEST_F(LearningRun, AnUnknownEpisodeIsRefusedWithNothingAnnounced) {
   auto task = runtime.spawn(run_total_recall_episode_learning(services, "nope", false));
   runtime.drive_until([&] { return task.is_finished(); });

@@ -22,6 +22,7 @@ std::shared_ptr<const AgentTool> make_write_episode_summary_tool(LearningRunBind
             return total_recall::learning::write_learning_summary(dir, run.episode.segment_id, run.run_id, summary);
           });
           if (uri) run.writes->summary_written(*uri);
+          if (!uri && uri.error().starts_with(total_recall::learning::kSecretSummaryRefusal)) run.writes->summary_refused();
           return uri;
         };
         auto uri = co_await run_learning_file_step(std::move(write), "summary write");

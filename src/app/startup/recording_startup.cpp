@@ -1,12 +1,13 @@
 #include "app/startup/recording_startup.h"
 
+#include "agent/screenshot_slot.h"
 #include "agent_records/events.h"
 #include "agent_records/log_target.h"
-#include "agent/screenshot_slot.h"
 #include "ai/provider_resolution.h"
 #include "ai/providers/provider_registry.h"
 #include "app/dictation/dictation_runtime.h"
 #include "app/dictation/member_correction_context.h"
+#include "app/dictation/outgoing_dictionary.h"
 #include "app/startup/audio_startup.h"
 #include "app/startup/input_startup.h"
 #include "app/windows/shell_recording_ui.h"
@@ -15,7 +16,6 @@
 #include "core/config_dir.h"
 #include "core/runtime/awaitable_flag.h"
 #include "log/log.h"
-#include "memory/dictation_memory.h"
 #include "net/warmup.h"
 #include "recording/gateway/start_gateway.h"
 #include "recording/session/record_finalization.h"
@@ -61,7 +61,7 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
     return asr::local::local_model_file_path(asr::local::models_root_dir(), asr::local::kDefaultModelType)
         .has_value();
   }
-  std::vector<std::string> dictionary_hotwords() override { return memory::dictionary_hotwords(); }
+  std::vector<std::string> dictionary_hotwords() override { return outgoing_dictionary_hotwords(); }
   std::optional<recording::CorrectionContext> build_correction_context(const config::AppConfig& config,
                                                                        std::string_view trigger_source) override {
     return app::build_correction_context(config, skills_->get(), trigger_source);

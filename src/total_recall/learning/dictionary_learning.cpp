@@ -278,6 +278,7 @@ void vet_and_apply_dictionary_candidates(std::vector<TotalRecallLearningCandidat
   std::unordered_set<std::string> current_keys =
       collect_entry_keys(parse_dictionary_entries(change.original, /*strict=*/false).value());
   for (const DictionaryRule& rule : change.added) current_keys.insert(dictionary_entry_key(rule));
+  const std::string kept = without_learned_secrets(change.original);
   for (TotalRecallLearningCandidate& candidate : candidates) {
     if (candidate.type != "dictionary") {
       candidate.status = "rejected";
@@ -295,7 +296,7 @@ void vet_and_apply_dictionary_candidates(std::vector<TotalRecallLearningCandidat
     } else {
       for (const DictionaryRule& rule : *added) current_keys.insert(dictionary_entry_key(rule));
       change.added.insert(change.added.end(), added->begin(), added->end());
-      change.text = insert_learned_rules(change.original, change.added, today);
+      change.text = insert_learned_rules(kept, change.added, today);
       candidate.status = "applied";
       candidate.normalized_value = summarize_dictionary_entries(*added);
     }

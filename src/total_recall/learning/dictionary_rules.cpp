@@ -284,8 +284,10 @@ Result<std::string> read_dictionary_for_learning(const std::filesystem::path& co
   if (!bytes) return fail("Failed to read dictionary.md: " + core::system_error_text(bytes.error()));
   auto text = core::checked_utf8(*bytes);
   if (!text) return fail("Failed to read dictionary.md: " + text.error());
-  if (core::is_blank(*text)) return std::string(kEmptyDictionary);
-  return std::move(*text);
+  // The learning model reads it in its prompt: a line holding a secret stays here.
+  std::string kept = without_secret_lines(*text);
+  if (core::is_blank(kept)) return std::string(kEmptyDictionary);
+  return kept;
 }
 
 }  // namespace orvane::total_recall::learning

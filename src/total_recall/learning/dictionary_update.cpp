@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/text.h"
+#include "total_recall/learning/sensitive_text.h"
 
 namespace orvane::total_recall::learning {
 
@@ -40,6 +41,22 @@ std::optional<std::size_t> older_section_start(const std::vector<std::string>& l
 }  // namespace dictionary_update
 
 using namespace dictionary_update;
+
+std::string without_learned_secrets(std::string_view text) {
+  if (!some_line_holds_secret_value(text)) return std::string(text);
+  std::vector<std::string> lines = split_keeping_bytes(text);
+  bool dated = false;
+  std::erase_if(lines, [&](const std::string& line) {
+    if (const auto heading = dictionary_heading_text(line)) {
+      dated = is_dictionary_date(*heading);
+      return false;
+    }
+    return dated && holds_secret_value(line);
+  });
+  std::string joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
+  return joined;
+}
 
 std::string insert_learned_rules(std::string_view text, const std::vector<DictionaryRule>& added,
                                  std::string_view today) {

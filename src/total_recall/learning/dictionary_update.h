@@ -10,6 +10,13 @@
 
 namespace orvane::total_recall::learning {
 
+// `text` without the lines of its dated sections that hold a secret's value.
+// Learning writes every rule into a dated section, so such a line may be one
+// an earlier build learned; it goes at the next learning write (the backup
+// keeps it). Lines above the first date heading and under any other heading
+// are the user's and stay.
+std::string without_learned_secrets(std::string_view text);
+
 // `text` with `added` (in order) in the "# `today`" section: the first such
 // heading, else a new section before the first older date heading or
 // "# 未记录时间", else at the end. A blank `text` gives the rendered layout.

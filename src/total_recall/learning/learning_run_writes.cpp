@@ -14,4 +14,14 @@ std::optional<std::string> LearningRunWrites::summary_uri() const {
   return summary_uri_;
 }
 
+void LearningRunWrites::summary_refused() {
+  const std::scoped_lock lock(mutex_);
+  summary_refused_ = true;
+}
+
+bool LearningRunWrites::was_summary_refused() const {
+  const std::scoped_lock lock(mutex_);
+  return summary_refused_;
+}
+
 }  // namespace orvane::total_recall::learning

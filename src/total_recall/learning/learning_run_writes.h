@@ -12,10 +12,14 @@ class LearningRunWrites {
   void summary_written(std::string uri);
   // The address of the summary this run wrote; none before it wrote one.
   std::optional<std::string> summary_uri() const;
+  // A summary of the run's was refused for holding a secret.
+  void summary_refused();
+  bool was_summary_refused() const;
 
  private:
   mutable std::mutex mutex_;
   std::optional<std::string> summary_uri_;
+  bool summary_refused_ = false;
 };
 
 }  // namespace orvane::total_recall::learning

@@ -14,9 +14,14 @@ namespace orvane::total_recall::learning {
 // Longest summary kept, in characters: five times the 400 the model is asked for.
 inline constexpr std::size_t kLongestLearningSummary = 2000;
 
+// The start of the answer to a summary that holds what looks like a
+// password or a key; the lines that do follow it.
+inline constexpr std::string_view kSecretSummaryRefusal = "summary 含有疑似密码或密钥的内容，请去掉后重写";
+
 // Replaces the key's summary and returns its address ("recall://summary/<stem>.md").
 // Refused, with any earlier file kept: a blank summary ("summary 不能为空"),
-// a longer one, and one that holds what looks like a password or a key.
+// a longer one, and one that holds what looks like a password or a key
+// (answered with the lines that hold it, so the model can leave them out).
 Result<std::string> write_learning_summary(const std::filesystem::path& config_dir, std::string_view key,
                                            std::string_view run_id, std::string_view summary);
 

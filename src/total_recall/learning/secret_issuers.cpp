@@ -55,17 +55,19 @@ constexpr std::array<Form, 33> kIssuedSecrets = {{
 }};
 
 // Made to be shown: whatever random look they have is no secret.
-constexpr std::array<Form, 9> kPublished = {{
+constexpr std::array<Form, 10> kPublished = {{
     {"certificates, public keys and signatures in armour",
      R"((?s:-----BEGIN (?:[A-Z0-9]+ )*(?:CERTIFICATE|PUBLIC KEY(?: BLOCK)?|CERTIFICATE REQUEST|SIGNATURE)-----.*?-----END [A-Z0-9 ]+-----))"},
     {"SSH public keys", R"(\b(?:ssh-(?:rsa|dss|ed25519)|ecdsa-sha2-nistp[0-9]+|sk-ssh-ed25519@openssh\.com) AAAA[A-Za-z0-9+/=]+)"},
     {"SSH host-key fingerprints", R"(\bSHA256:[A-Za-z0-9+/]{43}\b|\bMD5:(?:[0-9a-f]{2}:){15}[0-9a-f]{2}\b)"},
     {"package-lock integrity digests", R"(\bsha(?:1|256|384|512)-[A-Za-z0-9+/=]{20,})"},
     {"go.sum hashes", R"(\bh1:[A-Za-z0-9+/]{43}=)"},
-    {"public keys by name (WireGuard peers)", R"((?i:\bpublic[ _-]?key)["']?[ \t]*[=:][ \t]*["']?[A-Za-z0-9+/]{43}=)"},
+    {"a key its clause calls public (WireGuard peers, \"服务端公钥：…\", \"peer public key is …\")",
+     R"((?:(?i:\bpublic[ _-]?key|\bpubkey)|公钥|公鑰)[^\n，。；]{0,40}?[A-Za-z0-9+/_-]{32,}={0,2})"},
+    {"minisign public keys (\"Ed\" and a key id in base64)", R"(\bRW[A-Za-z0-9+/]{54}(?:[^A-Za-z0-9+/=]|$))"},
     {"Stripe publishable keys", R"(\bpk_(?:live|test)_[A-Za-z0-9]{10,})"},
     {"images, sound, video and fonts as data URIs",
-     R"(\bdata:(?:image|audio|video|font)/[A-Za-z0-9.+-]+(?:;[A-Za-z0-9=.+-]+)*;base64,[A-Za-z0-9+/=]+)"},
+     R"(\bdata:(?:image|audio|video|font)/[A-Za-z0-9.+-]+(?:;[A-Za-z0-9=.+-]+)*;base64,[A-Za-z0-9+/=]+(?:\r?\n[A-Za-z0-9+/=]+)*)"},
     {"a signed message's armour line", R"(-----BEGIN PGP SIGNED MESSAGE-----)"},
 }};
 

@@ -23,18 +23,26 @@ bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool is_alnum(char c) { return is_digit(c) || is_upper(c) || is_lower(c); }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The last word of a name decides what it holds.
+// The last word of a name decides what it holds. A word that is also a
+// common English word or command ("pin the tab", "pwd") names a secret only
+// with its value right after it, never elsewhere in its clause. "ak" and
+// "sk" are access and secret keys, as clouds abbreviate them.
 struct NamedKind {
   std::string_view word;
   SecretKind kind;
+  bool in_prose = true;
 };
-constexpr std::array<NamedKind, 18> kSecretWords = {{
-    {"password", SecretKind::password}, {"passwd", SecretKind::password},   {"pwd", SecretKind::password},
-    {"pass", SecretKind::password},     {"passphrase", SecretKind::password}, {"passcode", SecretKind::password},
-    {"pin", SecretKind::password},      {"pw", SecretKind::password},       {"psk", SecretKind::password},
-    {"token", SecretKind::token},       {"secret", SecretKind::token},      {"credential", SecretKind::token},
-    {"credentials", SecretKind::token}, {"apikey", SecretKind::token},      {"key", SecretKind::key},
-    {"otp", SecretKind::code},          {"totp", SecretKind::code},         {"2fa", SecretKind::code},
+constexpr std::array<NamedKind, 20> kSecretWords = {{
+    {"password", SecretKind::password},        {"passwd", SecretKind::password},
+    {"pwd", SecretKind::password, false},      {"pass", SecretKind::password, false},
+    {"passphrase", SecretKind::password},      {"passcode", SecretKind::password},
+    {"pin", SecretKind::password, false},      {"pw", SecretKind::password, false},
+    {"psk", SecretKind::password, false},      {"token", SecretKind::token},
+    {"secret", SecretKind::token},             {"credential", SecretKind::token},
+    {"credentials", SecretKind::token},        {"apikey", SecretKind::token},
+    {"key", SecretKind::key},                  {"ak", SecretKind::key},
+    {"sk", SecretKind::key},                   {"otp", SecretKind::code},
+    {"totp", SecretKind::code},                {"2fa", SecretKind::code},
 }};
 
 // Words a name ends in after its own letters, with no break ("PGPASSWORD",
@@ -44,10 +52,18 @@ constexpr std::array<NamedKind, 6> kSecretEndings = {{
     {"secret", SecretKind::token},      {"token", SecretKind::token},     {"apikey", SecretKind::token},
 }};
 
-// What a code is for, in "<what> code(s)": "verification code", "backup codes".
-constexpr std::array<std::string_view, 16> kCodePurposes = {
-    "verification", "security", "confirmation", "time",   "login", "signin", "in",  "auth",
-    "authentication", "2fa",    "mfa",          "backup", "recovery", "access", "sms", "otp"};
+// What a code is for, in "<what> code(s)": "verification code", "backup
+// codes". "your code" and "my code" are codes given to their owner only with
+// the code right after them ("your code is 384912", not "review your code in PR 1234").
+struct CodePurpose {
+  std::string_view word;
+  bool in_prose = true;
+};
+constexpr std::array<CodePurpose, 18> kCodePurposes = {{
+    {"verification"}, {"security"}, {"confirmation"}, {"time"},     {"login"},      {"signin"},
+    {"in"},           {"auth"},     {"authentication"}, {"2fa"},    {"mfa"},        {"backup"},
+    {"recovery"},     {"access"},   {"sms"},          {"otp"},      {"your", false}, {"my", false},
+}};
 
 // A name holding one of these words names what is published: "PublicKey", "STRIPE_PUBLISHABLE_KEY".
 constexpr std::array<std::string_view, 3> kPublicWords = {"public", "publishable", "pub"};
@@ -75,8 +91,8 @@ constexpr std::array<ChineseLabel, 30> kChineseLabels = {{
 const RE2& english_label() {
   static const RE2 pattern(
       R"((?i)((?:api|access|secret|private|auth|app|recovery) key|one[ -]time (?:password|passcode|code)|)"
-      R"((?:verification|security|confirmation|login|sign[ -]in|auth|authentication|2fa|mfa|backup|recovery|access|sms) codes?|)"
-      R"([A-Za-z0-9_.-]*(?:password|passwd|pwd|pass|passphrase|passcode|pin|pw|psk|secret|token|credentials?|apikey|key|otp|totp|2fa))\b)");
+      R"((?:verification|security|confirmation|login|sign[ -]in|auth|authentication|2fa|mfa|backup|recovery|access|sms|your|my) codes?|)"
+      R"([A-Za-z0-9_.-]*(?:password|passwd|pwd|pass|passphrase|passcode|pin|pw|psk|secret|token|credentials?|apikey|key|ak|sk|otp|totp|2fa))\b)");
   return pattern;
 }
 
@@ -111,6 +127,37 @@ std::vector<std::string> name_words(std::string_view name) {
   }
   if (words.back().empty()) words.pop_back();
   return words;
+}
+
+// The kind `name` holds and whether a value anywhere in its clause is its.
+std::optional<NamedKind> named_kind(std::string_view name) {
+  const std::vector<std::string> words = name_words(name);
+  if (words.empty()) return std::nullopt;
+  if (std::ranges::any_of(words, [](const std::string& word) {
+        return std::ranges::find(kPublicWords, word) != kPublicWords.end();
+      }))
+    return std::nullopt;
+  const std::string& last = words.back();
+  for (const NamedKind& known : kSecretWords) {
+    if (last != known.word) continue;
+    if (known.word == "key" && words.size() < 2) return std::nullopt;  // "key" alone names anything
+    return known;
+  }
+  if ((last == "code" || last == "codes") && words.size() >= 2) {
+    const auto purpose = std::ranges::find(kCodePurposes, words[words.size() - 2], &CodePurpose::word);
+    if (purpose != kCodePurposes.end()) return NamedKind{"code", SecretKind::code, purpose->in_prose};
+  }
+  for (const NamedKind& known : kSecretEndings) {
+    if (last.size() > known.word.size() && last.ends_with(known.word)) return known;
+  }
+  return std::nullopt;
+}
+
+// A variable named for a secret ("newPassword", "old_token"), not one.
+bool is_secret_name(std::string_view value) {
+  const std::string lower = core::ascii_lower(value);
+  return std::ranges::all_of(value, [](char c) { return is_alnum(c) || c == '_'; }) &&
+         std::ranges::any_of(kSecretEndings, [&](const NamedKind& known) { return lower.contains(known.word); });
 }
 
 std::optional<SecretKind> chinese_label_kind(std::string_view label) {
@@ -225,11 +272,11 @@ bool is_length_rule(std::string_view value, std::string_view rest) {
   return false;
 }
 
-// What a sentence about passwords names after the label: an algorithm or
-// standard ("SHA-256", "bcrypt", "AES-256-GCM") or a version ("2.0").
+// What a sentence about passwords names: an algorithm or standard
+// ("SHA-256", "bcrypt", "Argon2id", "AES-256-GCM") or a version ("2.0").
 const RE2& named_thing() {
   static const RE2 pattern(
-      R"([A-Z][A-Z0-9]*(?:[-_][A-Z0-9]+)*|(?i:bcrypt|scrypt|argon2(?:id|i|d)?|pbkdf2|md5|sha[0-9-]*|aes[0-9-]*|rsa[0-9-]*)|[vV]?[0-9]+(?:\.[0-9]+)+)");
+      R"([A-Z]{2,6}[0-9]{0,4}(?:[-_](?:[A-Z]{2,6}[0-9]{0,4}|[0-9]+))*|(?i:bcrypt|scrypt|argon2(?:id|i|d)?|pbkdf2|md5|sha[0-9-]*|aes[0-9-]*|rsa[0-9-]*)|[vV]?[0-9]+(?:\.[0-9]+)+)");
   return pattern;
 }
 
@@ -246,7 +293,10 @@ bool value_follows(std::string_view text, std::size_t label_end, SecretKind kind
   const std::string_view run = ascii_run(text, tie->value_at);
   const std::string_view value = without_closing_marks(run);
   const std::string_view rest = after(text, tie->value_at + run.size());
-  if (value.empty() || is_length_rule(value, rest)) return false;
+  if (value.empty() || is_length_rule(value, rest) || RE2::FullMatch(value, named_thing())) return false;
+  // A word the sentence goes on from describes ("token：Bearer 方式").
+  const bool closed = run.size() > value.size() || ends_clause(rest);
+  if (!closed && std::ranges::all_of(value, [](char c) { return is_upper(c) || is_lower(c); })) return false;
   if (tie->bare) {
     if (!is_alnum(value.front())) return false;
     if (!ends_clause(rest) && !(chinese && is_value_inside_chinese(value, rest))) return false;
@@ -257,20 +307,103 @@ bool value_follows(std::string_view text, std::size_t label_end, SecretKind kind
   return is_secret_value(kind, value);
 }
 
+// Longest stretch of a clause read after its label.
+constexpr std::size_t kLongestClause = 240;
+
+// The rest of the clause a label stands in: up to a line break or a mark
+// that ends a clause. A label that ends its line ("recovery codes:") gives
+// its values on the next.
+std::string_view clause_after(std::string_view text, std::size_t at) {
+  const std::size_t limit = std::min(text.size(), at + kLongestClause);
+  bool line_has_text = false;
+  bool on_next_line = false;
+  std::size_t i = at;
+  while (i < limit) {
+    const char c = text[i];
+    if (c == '\n') {
+      if (line_has_text || on_next_line) break;
+      on_next_line = true;
+      ++i;
+      continue;
+    }
+    const bool last = i + 1 >= text.size() || is_blank(text[i + 1]) || text[i + 1] == '\n' || text[i + 1] == '\r';
+    if (std::string_view(",;.!?").find(c) != std::string_view::npos && last) break;
+    if (ends_clause(text.substr(i)) && static_cast<unsigned char>(c) >= 0x80) break;
+    if (starts_with_at(text, i, "：")) {
+      i += std::string_view("：").size();
+      continue;
+    }
+    if (!is_blank(c) && c != ':' && c != '\r') line_has_text = true;
+    ++i;
+  }
+  return text.substr(at, i - at);
+}
+
+bool is_token_char(char c) { return c > ' ' && c <= '~'; }
+
+std::string_view without_opening_marks(std::string_view value) {
+  while (!value.empty() && std::string_view("\"'`*([{<:=").find(value.front()) != std::string_view::npos)
+    value.remove_prefix(1);
+  return value;
+}
+
+// A value that stands anywhere in a label's clause has the look of one:
+// letters with digits or signs, digits alone (a PIN) or mixed capitals,
+// and names nothing.
+bool is_clause_value(SecretKind kind, std::string_view value, std::string_view rest) {
+  if (value.empty() || is_length_rule(value, rest) || !is_secret_value(kind, value) ||
+      secret_values::reads_as_name(value) || RE2::FullMatch(value, named_thing()) ||
+      value.find("://") != std::string_view::npos)
+    return false;
+  // A code elsewhere in its clause has an OTP's six characters or more ("QPS 5000" is a count).
+  if (kind == SecretKind::code) return value.size() >= 6;
+  if (kind == SecretKind::key) return true;
+  const bool digit = std::ranges::any_of(value, is_digit);
+  const bool letter = std::ranges::any_of(value, [](char c) { return is_upper(c) || is_lower(c); });
+  const bool sign = !std::ranges::all_of(value, is_alnum);
+  const bool mixed_case = std::ranges::any_of(value, is_upper) && std::ranges::any_of(value, is_lower);
+  return (digit && letter) || (sign && (digit || letter)) || (!letter && !sign && value.size() >= 6) || mixed_case;
+}
+
+std::string_view without_marks(std::string_view value) { return without_closing_marks(without_opening_marks(value)); }
+
+bool clause_holds_value(std::string_view text, std::size_t label_end, SecretKind kind) {
+  const std::string_view clause = clause_after(text, label_end);
+  for (std::size_t i = 0; i < clause.size();) {
+    if (!is_token_char(clause[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < clause.size() && is_token_char(clause[end])) ++end;
+    const std::string_view value = without_marks(clause.substr(i, end - i));
+    if (is_clause_value(kind, value, after(clause, end))) return true;
+    i = end;
+  }
+  return false;
+}
+
+// A label's value right after it, or one of the look of a value later in its clause.
+bool label_value(std::string_view text, std::size_t label_end, const NamedKind& named, bool chinese) {
+  return value_follows(text, label_end, named.kind, chinese) ||
+         (named.in_prose && clause_holds_value(text, label_end, named.kind));
+}
+
 bool english_label_value(std::string_view text) {
   return secret_scan::any_match(text, english_label(), [&](const re2::StringPiece* groups) {
     const std::size_t start = secret_scan::offset_in(text, groups[1]);
-    if (start > 0 && (text[start - 1] == '/' || text[start - 1] == '\\')) return false;  // a path's folder
-    const auto kind = secret_kind_of_name(view(groups[1]));
-    return kind && value_follows(text, start + groups[1].size(), *kind, /*chinese=*/false);
+    // A path's folder or a variable read ("$PWD"), not a label.
+    if (start > 0 && std::string_view("/\\$").find(text[start - 1]) != std::string_view::npos) return false;
+    const auto named = named_kind(view(groups[1]));
+    return named && label_value(text, start + groups[1].size(), *named, /*chinese=*/false);
   });
 }
 
 bool chinese_label_value(std::string_view text) {
   return secret_scan::any_match(text, chinese_label(), [&](const re2::StringPiece* groups) {
     const auto kind = chinese_label_kind(view(groups[1]));
-    return kind && value_follows(text, secret_scan::offset_in(text, groups[1]) + groups[1].size(), *kind,
-                                 /*chinese=*/true);
+    return kind && label_value(text, secret_scan::offset_in(text, groups[1]) + groups[1].size(),
+                               NamedKind{"", *kind}, /*chinese=*/true);
   });
 }
 
@@ -359,26 +492,11 @@ bool is_code_value(std::string_view value) {
 }  // namespace
 
 std::optional<SecretKind> secret_kind_of_name(std::string_view name) {
-  const std::vector<std::string> words = name_words(name);
-  if (words.empty()) return std::nullopt;
-  if (std::ranges::any_of(words, [](const std::string& word) {
-        return std::ranges::find(kPublicWords, word) != kPublicWords.end();
-      }))
-    return std::nullopt;
-  const std::string& last = words.back();
-  for (const NamedKind& known : kSecretWords) {
-    if (last != known.word) continue;
-    if (known.kind == SecretKind::key && words.size() < 2) return std::nullopt;  // "key" alone names anything
-    return known.kind;
-  }
-  if ((last == "code" || last == "codes") && words.size() >= 2 &&
-      std::ranges::find(kCodePurposes, words[words.size() - 2]) != kCodePurposes.end())
-    return SecretKind::code;
-  for (const NamedKind& known : kSecretEndings) {
-    if (last.size() > known.word.size() && last.ends_with(known.word)) return known.kind;
-  }
-  return std::nullopt;
+  const auto named = named_kind(name);
+  return named ? std::optional<SecretKind>(named->kind) : std::nullopt;
 }
+
+bool looks_like_value(SecretKind kind, std::string_view value) { return is_clause_value(kind, without_marks(value), {}); }
 
 bool is_given_password(std::string_view value) {
   value = without_closing_marks(value);
@@ -388,8 +506,9 @@ bool is_given_password(std::string_view value) {
 }
 
 bool is_secret_value(SecretKind kind, std::string_view value) {
+  // A value named for a secret is a variable ("newPassword"), and a path a file's place.
   if (secret_values::is_placeholder(value) || secret_values::is_descriptive_word(value) ||
-      secret_values::is_code_reference(value))
+      secret_values::is_code_reference(value) || secret_values::is_path(value) || is_secret_name(value))
     return false;
   switch (kind) {
     case SecretKind::password:

@@ -53,19 +53,19 @@ const RE2& link() {
 }
 
 // The password of "scheme://user:password@host". People paste passwords
-// unescaped, so one holding "/", "?" or "#" still ends at the "@" before
-// the host, unless what stands there reads as a port and a path.
+// unescaped, so one holding "/", "?", "#" or "@" still ends at the "@"
+// before the host, unless what stands there reads as a port and a path.
 bool has_password(std::string_view link) {
   const std::size_t scheme_end = link.find("://");
   if (scheme_end == std::string_view::npos) return false;
   const std::string_view rest = link.substr(scheme_end + 3);
+  // The last "@" a host follows: the password may hold "@" too.
   std::string_view user_info;
-  if (const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-      authority.find('@') != std::string_view::npos) {
-    user_info = authority.substr(0, authority.rfind('@'));
-  } else if (const std::size_t at = rest.find('@'); at != std::string_view::npos) {
-    user_info = rest.substr(0, at);
-    if (!RE2::PartialMatch(rest.substr(at + 1), R"(^[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?(?:[:/?#]|$))")) return false;
+  for (std::size_t at = rest.rfind('@'); at != std::string_view::npos; at = at ? rest.rfind('@', at - 1) : rest.npos) {
+    if (RE2::PartialMatch(rest.substr(at + 1), R"(^[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?(?:[:/?#]|$))")) {
+      user_info = rest.substr(0, at);
+      break;
+    }
   }
   const std::size_t colon = user_info.find(':');
   if (colon == std::string_view::npos) return false;
@@ -85,8 +85,9 @@ bool is_signature_parameter(std::string_view name) {
 bool has_secret_parameter(std::string_view link) {
   const std::size_t question = link.find('?');
   if (question == std::string_view::npos) return false;
-  std::string_view query = link.substr(question + 1);
-  query = query.substr(0, query.find('#'));
+  // Read past a "#": a pasted password keeps its "#" ("password=Ab#2024xy"),
+  // and what follows a fragment's "#" is judged as a parameter would be.
+  const std::string_view query = link.substr(question + 1);
   for (std::size_t start = 0; start <= query.size();) {
     const std::size_t end = std::min(query.find('&', start), query.size());
     const std::string_view parameter = query.substr(start, end - start);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/text.h"
 #include "total_recall/learning/secret_scan.h"
@@ -16,16 +17,22 @@ namespace {
 
 using secret_scan::view;
 
-// 13 to 19 digits, maybe in groups split by single blanks or hyphens, or
-// the 18 characters of a mainland ID number (its last may be X).
-const RE2& digit_run() {
-  static const RE2 pattern(R"(\b((?:\d[ -]?){12,17}\d[\dXx]?)\b)");
+// Digits in groups split by single blanks or hyphens, the last maybe
+// ending in the X of an ID number's check.
+const RE2& digit_groups() {
+  static const RE2 pattern(R"(\b([0-9]+(?:[ -][0-9]+)*[Xx]?)\b)");
   return pattern;
 }
 
-// "A123456(7)", as the card prints it.
+// "A123456(7)", as the card prints it; with a label, also without brackets.
 const RE2& hong_kong_id() {
   static const RE2 pattern(R"(\b([A-Z]{1,2}[0-9]{6})[ \t]?[(（]([0-9A])[)）])");
+  return pattern;
+}
+
+const RE2& labelled_hong_kong_id() {
+  static const RE2 pattern(
+      R"((?:香港身份证|(?i:\bhkid|\bhong kong id))[^A-Za-z0-9\n]{0,12}\b([A-Z]{1,2}[0-9]{6})[ \t-]?([0-9A])\b)");
   return pattern;
 }
 
@@ -42,7 +49,7 @@ const RE2& iban() {
 
 const RE2& passport() {
   static const RE2 pattern(
-      R"((?:护照(?:号码|号)?|(?i:\bpassport(?:[ \t]*(?:no\.?|number|#))?))[ \t]*[:：]?[ \t]*(?:是|为)?[ \t]*([A-Z]{1,2}[0-9]{6,8}|[0-9]{9})\b)");
+      R"((?:护照(?:号码|号)?|(?:往来)?港澳通行证(?:号码|号)?|台湾通行证(?:号码|号)?|(?i:\bpassport(?:[ \t]*(?:no\.?|number|#))?))[ \t]*[:：]?[ \t]*(?:是|为)?[ \t]*([A-Z]{1,2}[0-9]{6,10}|[0-9]{9})\b)");
   return pattern;
 }
 
@@ -79,15 +86,44 @@ bool named_otherwise(std::string_view text, std::size_t at) {
   return personal == std::string::npos || personal < context;
 }
 
+struct DigitGroup {
+  std::size_t begin;  // in the run
+  std::size_t end;
+};
+
+std::vector<DigitGroup> groups_of(std::string_view run) {
+  std::vector<DigitGroup> groups;
+  for (std::size_t start = 0; start < run.size();) {
+    const std::size_t end = std::min(run.find_first_of(" -", start), run.size());
+    groups.push_back({start, end});
+    start = end + 1;
+  }
+  return groups;
+}
+
+constexpr std::size_t kMostIdGroups = 5;  // "4201 0620 0002 2901 19"
+
 // A mainland ID number's region, birth date and check digit say what it is
-// whatever the words before it ("身份证编号 …"); a card number's range and
-// check pass by chance for one order or parcel number in ten.
+// whatever the words before it ("身份证编号 …") and however its digits are
+// grouped; a card number's range and check pass by chance for one order or
+// parcel number in ten. Every stretch of whole groups is tried.
 bool card_or_mainland_id(std::string_view text) {
-  return secret_scan::any_match(text, digit_run(), [&](const re2::StringPiece* groups) {
-    const std::string_view run = view(groups[1]);
-    if (secret_values::is_mainland_id_number(run)) return true;
-    return std::ranges::all_of(run, [](char c) { return c != 'X' && c != 'x'; }) &&
-           !named_otherwise(text, secret_scan::offset_in(text, groups[1])) && secret_values::is_card_number(run);
+  return secret_scan::any_match(text, digit_groups(), [&](const re2::StringPiece* match) {
+    const std::string_view run = view(match[1]);
+    const std::size_t run_at = secret_scan::offset_in(text, match[1]);
+    const std::vector<DigitGroup> groups = groups_of(run);
+    for (std::size_t first = 0; first < groups.size(); ++first) {
+      std::string digits;
+      for (std::size_t last = first; last < groups.size() && digits.size() <= 19; ++last) {
+        digits += run.substr(groups[last].begin, groups[last].end - groups[last].begin);
+        const std::string_view stretch = run.substr(groups[first].begin, groups[last].end - groups[first].begin);
+        if (last - first < kMostIdGroups && secret_values::is_mainland_id_number(digits)) return true;
+        if (digits.back() != 'X' && digits.back() != 'x' && !named_otherwise(text, run_at + groups[first].begin) &&
+            secret_values::is_card_number(stretch))
+          return true;
+      }
+    }
+    return false;
   });
 }
 
@@ -104,9 +140,9 @@ bool passes_hong_kong_check(std::string_view body, char check) {
 }
 
 bool hong_kong_id_number(std::string_view text) {
-  return secret_scan::any_match(text, hong_kong_id(), [](const re2::StringPiece* groups) {
-    return passes_hong_kong_check(view(groups[1]), groups[2][0]);
-  });
+  const auto passes = [](const re2::StringPiece* groups) { return passes_hong_kong_check(view(groups[1]), groups[2][0]); };
+  return secret_scan::any_match(text, hong_kong_id(), passes) ||
+         secret_scan::any_match(text, labelled_hong_kong_id(), passes);
 }
 
 // Area 001-899 less 666, group 01-99, serial 0001-9999.

@@ -1,6 +1,7 @@
 #pragma once
 // A person's numbers: payment card numbers, mainland and Hong Kong identity
-// card numbers, US social security numbers, IBANs and passport numbers,
+// card numbers, US social security numbers, IBANs, passport and travel
+// permit (港澳通行证) numbers,
 // each by its shape and check digit or by the label before it. A number the
 // words just before it call an order, a parcel or a date is none of them. Pure.
 #include <string_view>

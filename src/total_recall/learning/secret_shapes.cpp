@@ -32,7 +32,7 @@ bool is_phrase_word(std::string_view word) {
 const RE2& wifi() {
   static const RE2 pattern(
       R"(\bWIFI:(?:[^;\n]*;)*?P:((?:\\.|[^;\\\n])+))"
-      R"(|(?i:(?:\bwi-?fi|\bwlan|\bssid|无线网络|无线))[ \t]*[:：][ \t]*[!-~]+?[ \t]*(?:/|\||／|｜)[ \t]*([!-~]+))"
+      R"(|(?i:(?:\bwi-?fi|\bwlan|\bssid|无线网络|无线))[ \t]*[:：]?[ \t]*[!-~]+?[ \t]*(?:/|\||／|｜)[ \t]*([!-~]+))"
       R"(|(?i:(?:\bwi-?fi|\bwlan|\bssid)\b[^\n]{0,60}?\b(?:pw|pwd|pass|psk)\b)[ \t]*[:：=]?[ \t]*([!-~]+))");
   return pattern;
 }
@@ -44,6 +44,19 @@ bool wifi_password(std::string_view text) {
       if (!groups[i].empty()) return groups[i].size() >= 8 && secret_labels::is_given_password(view(groups[i]));
     }
     return false;
+  });
+}
+
+// A login and its password as a pair, with no label: "跳板机 root / Xk9#mP2q"
+// (a path has no blanks around its slashes).
+const RE2& login_pair() {
+  static const RE2 pattern(R"((?:^|[^!-~])[a-z_][a-z0-9_.-]{1,31}[ \t]+(?:/|／|\||｜)[ \t]+([!-~]{8,64}))");
+  return pattern;
+}
+
+bool login_and_password(std::string_view text) {
+  return secret_scan::any_match(text, login_pair(), [](const re2::StringPiece* groups) {
+    return secret_labels::looks_like_value(secret_labels::SecretKind::password, view(groups[1]));
   });
 }
 
@@ -108,9 +121,11 @@ bool cookie_secret(std::string_view text) {
 // or alone on a line.
 const RE2& seed_label() {
   static const RE2 pattern(
-      R"((?i)(?:seed phrase|recovery phrase|secret recovery phrase|mnemonic(?: phrase| words)?|wallet words|助记词|恢复短语|恢复词|种子短语|钱包短语))");
+      R"((?i)(?:\bseed(?: phrase| words)?\b|recovery phrase|mnemonic(?: phrase| words)?|wallet words|助记词|恢复短语|恢复词|种子短语|钱包短语))");
   return pattern;
 }
+
+constexpr std::size_t kLongestSeedPreamble = 40;
 
 // How many phrase words open `text`, past numbering, blanks and commas.
 std::size_t phrase_words(std::string_view text, bool one_line) {
@@ -146,7 +161,10 @@ bool is_numbered(std::string_view line) {
 
 bool seed_phrase(std::string_view text) {
   const bool labelled = secret_scan::any_match(text, seed_label(), [&](const re2::StringPiece* groups) {
-    const std::size_t end = secret_scan::offset_in(text, groups[0]) + groups[0].size();
+    // Past what the label says of its words ("（按顺序）：").
+    std::size_t end = secret_scan::offset_in(text, groups[0]) + groups[0].size();
+    const std::size_t limit = std::min(text.size(), end + kLongestSeedPreamble);
+    while (end < limit && !(text[end] >= 'a' && text[end] <= 'z')) ++end;
     return phrase_words(text.substr(end), /*one_line=*/false) >= 12;
   });
   if (labelled) return true;
@@ -181,7 +199,7 @@ const RE2& code_before_label() {
 }  // namespace
 
 bool holds_shaped_secret(std::string_view text) {
-  return wifi_password(text) || xml_secret(text) || cookie_secret(text) || seed_phrase(text) ||
+  return wifi_password(text) || login_and_password(text) || xml_secret(text) || cookie_secret(text) || seed_phrase(text) ||
          RE2::PartialMatch(text, code_before_label());
 }
 

@@ -1,5 +1,7 @@
 #include "total_recall/learning/secret_values.h"
 
+#include <re2/re2.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -118,14 +120,70 @@ int number_at(std::string_view digits, std::size_t at, std::size_t length) {
   return value;
 }
 
+// One part of a name: a word or an acronym, in camel humps ("GitHub",
+// "JSONParser"); a number; a word with a digit or two ("Qwen2", "arm64"); a
+// size or a count with its unit ("7B", "16GB"); a short code ("x86",
+// "H100"); dimensions ("120x40").
+const RE2& name_part() {
+  static const RE2 pattern(
+      R"((?:[A-Z]+|[A-Z]?[a-z]+)(?:[A-Z][a-z]{2,}|[A-Z]+)*|[0-9]+|[A-Z]?[a-z]+[0-9]{1,2}|[A-Z]{1,4}[0-9]{1,4}|)"
+      R"([0-9]{1,4}[A-Za-z]{1,3}|[a-z]{1,3}[0-9]{1,3}|[vV][0-9]+|[0-9]+x[0-9]+)");
+  return pattern;
+}
+
+const RE2& email_address() {
+  static const RE2 pattern(R"([A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)+)");
+  return pattern;
+}
+
+// Words keep fewer than five consonants together ("PostgreSQL" four); what
+// a password generator strings together often does not ("qmhnqv").
+bool pronounceable(std::string_view part) {
+  std::size_t run = 0;
+  for (const char c : part) {
+    const bool consonant = is_letter(c) && std::string_view("aeiouyAEIOUY").find(c) == std::string_view::npos;
+    run = consonant ? run + 1 : 0;
+    if (run >= 5) return false;
+  }
+  return true;
+}
+
+constexpr std::string_view kNameJoiners = "-_./:+=<>~,";
+
 }  // namespace
+
+bool is_path(std::string_view value) {
+  // A root's first folder is a name ("/home", "/Users"); base64 may start with "/" too.
+  if (value.starts_with('/')) {
+    const std::string_view folder = value.substr(1, value.find('/', 1) - 1);
+    return folder.empty() || reads_as_name(folder);
+  }
+  return value.starts_with("~/") || value.starts_with("./") || value.starts_with("../") ||
+         (value.size() > 2 && is_letter(value[0]) && value[1] == ':' && (value[2] == '\\' || value[2] == '/'));
+}
+
+bool reads_as_name(std::string_view value) {
+  if (RE2::FullMatch(value, email_address())) return true;
+  std::size_t parts = 0;
+  for (std::size_t start = 0; start < value.size();) {
+    const std::size_t end = std::min(value.find_first_of(kNameJoiners, start), value.size());
+    const std::string_view part = value.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    if (!RE2::FullMatch(part, name_part()) || !pronounceable(part)) return false;
+    ++parts;
+  }
+  return parts > 1 || (parts == 1 && !std::ranges::all_of(value, is_digit));
+}
 
 bool is_placeholder(std::string_view value) {
   if (value.empty() || is_masked(value)) return true;
   if (value.starts_with("${") || value.starts_with("{{") || value.starts_with("$(") || value.starts_with("%(") ||
-      value.starts_with("%s") || (value.starts_with('<') && value.ends_with('>')))
+      value == "%s" || (value.starts_with('<') && value.ends_with('>')))
     return true;
-  if (value.size() > 1 && value[0] == '$' && (is_upper(value[1]) || value[1] == '_')) return true;  // $DB_PASSWORD
+  if (value.size() > 1 && value[0] == '$' &&
+      std::all_of(value.begin() + 1, value.end(), [](char c) { return is_upper(c) || is_digit(c) || c == '_'; }))
+    return true;  // $DB_PASSWORD
   const std::string lower = ascii_lower(value);
   if (lower.starts_with("your_") || lower.starts_with("your-") || lower.starts_with("process.env.") ||
       lower.starts_with("os.environ") || lower.starts_with("os.getenv"))
@@ -138,7 +196,7 @@ bool is_descriptive_word(std::string_view value) {
 }
 
 bool is_code_reference(std::string_view value) {
-  if (value.find('(') != std::string_view::npos) return true;
+  if (value.find_first_of("([") != std::string_view::npos) return true;
   // Names joined by dots, each starting with a letter: members and modules.
   std::size_t names = 0;
   for (std::size_t start = 0; start <= value.size(); ++names) {

@@ -17,6 +17,15 @@ bool is_descriptive_word(std::string_view value);
 // "z.string().min(8)", "getToken()".
 bool is_code_reference(std::string_view value);
 
+// A path: "/home/dev", "~/.ssh", "./bin", "C:\\Users".
+bool is_path(std::string_view value);
+
+// What names a thing rather than keeping a secret: words, camel humps,
+// acronyms and numbers joined by "-", "_", ".", "/", ":", "@", "=" and the
+// like, each part maybe with a digit or two ("Qwen2-7B", "RSA-2048", "macOS",
+// "numpy==1.26.4", "10.0.0.8"), or a mail address. A lone number is no name.
+bool reads_as_name(std::string_view value);
+
 // A key as issuers mint them: 16 or more characters of the key alphabets,
 // letters and digits among them.
 bool looks_like_key(std::string_view value);

@@ -7,6 +7,7 @@
 // an episode summary and the fields a candidates file keeps must hold no
 // credential's value (`holds_secret_value`): "按 token 计费" or
 // "忘记密码的找回流程" is ordinary work there, "密碼：Tw2024!x" or a key is not.
+#include <string>
 #include <string_view>
 
 namespace orvane::total_recall::learning {
@@ -15,16 +16,27 @@ namespace orvane::total_recall::learning {
 bool contains_sensitive_text(std::string_view text);
 
 // True for: a token or key in an issuer's format (secret_issuers.h); a value
-// after a label of a password, PIN, token, secret, key or code, in prose, in
-// an assignment or in a table (secret_labels.h); a password handed to a
-// command (secret_commands.h); a link's password, a bot's key in its path, a
-// secret or signature query parameter (secret_links.h); Wi-Fi joining text,
-// an XML password element, a session cookie, a seed phrase (secret_shapes.h);
-// a person's card, ID, social security, passport or bank account number
-// (secret_numbers.h); a long random-looking string outside links and
-// published material. Also when any of these appears inside base64 of text,
+// after a label of a password, PIN, token, secret, key or code, or later in
+// its clause, in prose, in an assignment or in a table (secret_labels.h); a
+// password handed to a command (secret_commands.h); a link's password, a
+// bot's key in its path, a secret or signature query parameter
+// (secret_links.h); Wi-Fi joining text, a login and its password, an XML
+// password element, a session cookie, a seed phrase (secret_shapes.h); a
+// person's card, ID (however its digits are grouped), social security,
+// passport, travel permit or bank account number (secret_numbers.h); a long
+// random-looking string outside links and published material (keys a
+// clause calls public among it). Also when any of these appears inside base64 of text,
 // or in an issuer's format once the lines are joined (a key broken over two
 // lines).
 bool holds_secret_value(std::string_view text);
+
+// Whether one line of `text` or more holds a secret's value: the tests read
+// the whole text at once, without joining its lines (one pass for a
+// dictionary of thousands of lines that holds none).
+bool some_line_holds_secret_value(std::string_view text);
+
+// `text` without its lines that hold a secret's value (`holds_secret_value`),
+// as a dictionary may leave the device: as hot words, in a model's prompt.
+std::string without_secret_lines(std::string_view text);
 
 }  // namespace orvane::total_recall::learning
