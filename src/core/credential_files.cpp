@@ -118,8 +118,8 @@ HomePrivatePlaces home_private_places(const std::filesystem::path& home) {
   return result;
 }
 
-std::vector<std::filesystem::path> link_targets_in(const std::vector<std::filesystem::path>& places,
-                                                   const std::filesystem::path& home) {
+std::optional<std::vector<std::filesystem::path>> link_targets_in(const std::vector<std::filesystem::path>& places,
+                                                                  const std::filesystem::path& home) {
   namespace fs = std::filesystem;
   std::vector<fs::path> targets;
   std::error_code error;
@@ -140,7 +140,7 @@ std::vector<std::filesystem::path> link_targets_in(const std::vector<std::filesy
     folders.pop_front();
     for (fs::directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error), end;
          !error && entry != end; entry.increment(error)) {
-      if (++walked > kPrivateLinkWalkLimit) return targets;
+      if (++walked > kPrivateWalkLimit) return std::nullopt;
       std::error_code kind_error;
       const fs::file_status status = entry->symlink_status(kind_error);
       if (fs::is_symlink(status)) {
