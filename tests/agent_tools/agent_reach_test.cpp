@@ -510,6 +510,7 @@ TEST_F(AgentReach, ADeepLinkBehindALargeCacheIsFoundAndAWalkThatCannotFinishRefu
   const fs::path keymaps = home() / "dotfiles/nvim/keymaps.lua";
   EXPECT_THAT(change("write_file", keymaps, RunKind::voice), StartsWith("Host change blocked: without the user's approval"));
   EXPECT_THAT(change("write_file", documents() / "notes.txt", RunKind::voice), StartsWith("ok"));
+  put(documents() / "notes.txt", "kept");
 
   test::write_empty_files(home() / ".cache/pictures", core::kPrivateWalkLimit);
   for (const fs::path& file : {keymaps, documents() / "notes.txt"}) {
