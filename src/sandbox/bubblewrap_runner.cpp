@@ -332,6 +332,7 @@ std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const
     // An entry removed since the home was read is left out.
     show_read_only(layout.home_entries, "--ro-bind-try");
     close_temp_dirs(true);
+    args.insert(args.end(), {"--tmpfs", (layout.home / kSandboxHomeCache).string()});
   }
   // bubblewrap writes what it reads from the descriptor (nothing) to a file
   // of its own and binds that: a bind of the host's /dev/null would be a
@@ -355,6 +356,11 @@ std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const
   // After the workspace, so that a workspace holding the configuration does not show it again.
   show_empty(layout.hidden_files);
   for (const fs::path& dir : layout.hidden_dirs) args.insert(args.end(), {"--tmpfs", dir.string()});
+  // Last, once every mount point in it is made: what the command wrote there
+  // would be lost with the sandbox. A workspace that holds the home stays writable.
+  if (!layout.home.empty() && !path_within(layout.home, layout.workspace)) {
+    args.insert(args.end(), {"--remount-ro", layout.home.string()});
+  }
   args.insert(args.end(), {
       // No network, own PID namespace; the command and its children end with the runner.
       "--unshare-all",

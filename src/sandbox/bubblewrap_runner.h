@@ -34,6 +34,9 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv,
 // over for it, whoever owns the folders around the host's temporary folder.
 inline constexpr const char* kSandboxPrivateTemp = "/run/orvane-assistant-tmp";
 
+// Below the home: the folder where programs keep what they can make again.
+inline constexpr const char* kSandboxHomeCache = ".cache";
+
 // A link the sandbox makes again as it is.
 struct SandboxLink {
   std::filesystem::path path;
@@ -56,10 +59,11 @@ struct SandboxLayout {
   std::vector<std::filesystem::path> host_temp_dirs{};
   // Inside those, shown again read-only: the application's data folder.
   std::vector<std::filesystem::path> kept_dirs{};
-  // Empty: no home to lay out. Else a folder the command may fill (forgotten
-  // after it), holding the home's visible entries read-only, each as it is
-  // (one bind each; its links made again), and of its hidden entries only
-  // the links to a device (~/.bash_history -> /dev/null).
+  // Empty: no home to lay out. Else a read-only folder of the sandbox's own
+  // holding the home's visible entries, each as it is (one bind each; its
+  // links made again), of its hidden entries only the links to a device
+  // (~/.bash_history -> /dev/null), and an empty cache folder
+  // (kSandboxHomeCache) that the command may fill, forgotten after it.
   std::filesystem::path home{};
   std::vector<std::filesystem::path> home_entries{};
   std::vector<SandboxLink> home_links{};

@@ -67,10 +67,12 @@ TEST_F(SandboxOnADeveloperHome, OrdinaryWorkRunsAndWhatIsClosedReadsAbsentOrEmpt
        "img-0999.jpg\n100\n"},
       {"~/.bash_history -> /dev/null leaves /dev whole",
        "readlink ~/.bash_history && echo x >> ~/.bash_history && head -c 4 /dev/urandom | wc -c", "/dev/null\n4\n"},
-      {"hidden entries are absent, linked ones too, and a command may make its own",
-       "for f in .gitconfig .netrc .npmrc .ssh .config .cache .hidden-000 .hidden-002; do test -e ~/$f || echo \"$f\"; done && "
-       "mkdir -p ~/.cache/pip && echo made > ~/.cache/pip/x && cat ~/.cache/pip/x",
-       ".gitconfig\n.netrc\n.npmrc\n.ssh\n.config\n.cache\n.hidden-000\n.hidden-002\nmade\n"},
+      {"hidden entries are absent, linked ones too, and the home takes no new one",
+       "for f in .gitconfig .netrc .npmrc .ssh .config .hidden-000 .hidden-002; do test -e ~/$f || echo \"$f\"; done; "
+       "touch ~/.made ~/made 2>/dev/null || echo refused",
+       ".gitconfig\n.netrc\n.npmrc\n.ssh\n.config\n.hidden-000\n.hidden-002\nrefused\n"},
+      {"the cache is an empty folder the command may fill",
+       "ls -A ~/.cache | wc -l && mkdir -p ~/.cache/pip && echo made > ~/.cache/pip/x && cat ~/.cache/pip/x", "0\nmade\n"},
       {"the toolchains' sign-ins read as empty files",
        "for f in .cargo/credentials.toml .cargo/config.toml .nvm/versions/node/v20.0.0/etc/npmrc; do "
        "echo \"$f $(wc -c < ~/$f)\"; done",
