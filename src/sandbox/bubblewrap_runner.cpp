@@ -180,7 +180,14 @@ void add_hidden_places(const SandboxHost& host, const fs::path& temp_root, Sandb
     auto in_hidden_part = [&](const fs::path& canonical) {
       return !layout.home.empty() && lies_in_hidden_part(canonical, layout.home);
     };
-    for (const fs::path& place : places.closed) hide(place, private_files, private_dirs, in_hidden_part);
+    for (const fs::path& place : places.closed) {
+      // A hidden entry that is no link lies in the closed home as written: nothing to resolve.
+      if (place.parent_path() == layout.home && lies_in_hidden_part(place, layout.home) &&
+          !fs::is_symlink(fs::symlink_status(place, ec))) {
+        continue;
+      }
+      hide(place, private_files, private_dirs, in_hidden_part);
+    }
     closed.elsewhere = private_dirs;
     closed.elsewhere.insert(closed.elsewhere.end(), private_files.begin(), private_files.end());
     const char* path_variable = std::getenv("PATH");
