@@ -47,31 +47,38 @@ std::optional<std::string_view> env_assignment_name(std::string_view text) {
   return name ? std::optional(text) : std::nullopt;
 }
 
-// The lines of `text`, each with the value of its assignment masked where
-// `masked(name)` holds, the others as they are.
-template <typename MaskedName>
-std::string mask_assignments(std::string_view text, MaskedName masked) {
+// `text` with each line (without its "\n") as `rewrite(line, out)` appends it to `out`.
+template <typename Rewrite>
+std::string rewrite_lines(std::string_view text, Rewrite rewrite) {
   std::string out;
   out.reserve(text.size());
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view line = text.substr(start, end - start);
-    const std::size_t equals = line.find('=');
-    const auto name = equals == std::string_view::npos ? std::nullopt : env_assignment_name(line.substr(0, equals));
-    if (name && masked(*name)) {
-      const bool carriage_return = line.ends_with('\r');
-      const std::string_view value = line.substr(equals + 1, line.size() - equals - 1 - (carriage_return ? 1 : 0));
-      out.append(line.substr(0, equals + 1));
-      if (!core::trim_white_space(value).empty()) out.append(kMaskedSecret);
-      if (carriage_return) out += '\r';
-    } else {
-      out.append(line);
-    }
+    rewrite(text.substr(start, end - start), out);
     if (end < text.size()) out += '\n';
     start = end + 1;
   }
   return out;
+}
+
+// The lines of `text`, each with the value of its assignment masked where
+// `masked(name)` holds, the others as they are.
+template <typename MaskedName>
+std::string mask_assignments(std::string_view text, MaskedName masked) {
+  return rewrite_lines(text, [&](std::string_view line, std::string& out) {
+    const std::size_t equals = line.find('=');
+    const auto name = equals == std::string_view::npos ? std::nullopt : env_assignment_name(line.substr(0, equals));
+    if (!name || !masked(*name)) {
+      out.append(line);
+      return;
+    }
+    const bool carriage_return = line.ends_with('\r');
+    const std::string_view value = line.substr(equals + 1, line.size() - equals - 1 - (carriage_return ? 1 : 0));
+    out.append(line.substr(0, equals + 1));
+    if (!core::trim_white_space(value).empty()) out.append(kMaskedSecret);
+    if (carriage_return) out += '\r';
+  });
 }
 
 // netrc's words that start an entry or a field; the value after "password"
@@ -82,17 +89,14 @@ constexpr std::array<std::string_view, 2> kNetrcSecretWords = {"password", "acco
 
 bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+template <std::size_t N>
+bool is_one_of(const std::array<std::string_view, N>& words, std::string_view word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
 // Each line that reads as netrc's, with the values of its secret words masked.
 std::string mask_netrc_passwords(std::string_view text) {
-  auto netrc_word = [](const auto& words, std::string_view word) {
-    return std::find(words.begin(), words.end(), word) != words.end();
-  };
-  std::string out;
-  out.reserve(text.size());
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view line = text.substr(start, end - start);
+  return rewrite_lines(text, [](std::string_view line, std::string& out) {
     bool first = true, netrc_line = false, mask_next = false;
     for (std::size_t at = 0; at < line.size();) {
       const std::size_t blank = at;
@@ -102,15 +106,12 @@ std::string mask_netrc_passwords(std::string_view text) {
       while (at < line.size() && !is_white_space(line[at])) ++at;
       const std::string_view word = line.substr(word_start, at - word_start);
       if (word.empty()) break;
-      if (first) netrc_line = netrc_word(kNetrcWords, word);
+      if (first) netrc_line = is_one_of(kNetrcWords, word);
       first = false;
       out.append(mask_next ? kMaskedSecret : word);
-      mask_next = !mask_next && netrc_line && netrc_word(kNetrcSecretWords, word);
+      mask_next = !mask_next && netrc_line && is_one_of(kNetrcSecretWords, word);
     }
-    if (end < text.size()) out += '\n';
-    start = end + 1;
-  }
-  return out;
+  });
 }
 
 // "scheme://user:pass@host/..." → "scheme://****@host/..."; anything else unchanged.

@@ -16,6 +16,7 @@
 
 #include "core/config_dir.h"
 #include "core/credential_files.h"
+#include "core/path_within.h"
 #include "core/system_error.h"
 #include "sandbox/closed_home.h"
 #include "sandbox/toolchain_places.h"
@@ -24,6 +25,7 @@
 namespace orvane::sandbox {
 
 namespace fs = std::filesystem;
+using core::path_within;
 
 namespace {
 
@@ -75,16 +77,6 @@ fs::path runtime_dir_of(const SandboxHost& host) {
   std::error_code ec;
   const fs::path canonical = fs::canonical(runtime, ec);
   return ec || !fs::is_directory(canonical, ec) ? fs::path() : canonical;
-}
-
-// Component-wise: "/a/b" lies inside "/a", not inside "/ab".
-bool path_within(const fs::path& inner, const fs::path& outer) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty()) continue;  // a trailing separator
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return true;
 }
 
 bool within_any(const fs::path& place, const std::vector<fs::path>& outers) {

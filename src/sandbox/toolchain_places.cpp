@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/credential_files.h"
+#include "core/path_within.h"
 
 namespace orvane::sandbox {
 
@@ -49,16 +50,6 @@ constexpr std::array<Toolchain, 19> kToolchains = {{
 // Where programs keep their settings: never opened with a PATH folder that holds one.
 constexpr std::array<std::string_view, 4> kSettingsFolders = {".config", ".local/share", ".local/state", ".cache"};
 
-// `inner` is `outer` or lies below it, component by component.
-bool within(const fs::path& inner, const fs::path& outer) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty()) continue;
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return true;
-}
-
 // The existing paths `pattern` names below `folder`; a "*" component stands for each entry there.
 void expand(const fs::path& folder, const fs::path& pattern, std::vector<fs::path>& found) {
   auto part = pattern.begin();
@@ -85,9 +76,9 @@ void add_path_toolchains(std::string_view path_variable, const fs::path& home,
   for (std::string_view folder : kSettingsFolders) settings.push_back(home / folder);
   const std::vector<fs::path> credentials = core::home_credential_paths(home);
   auto opens = [&](const fs::path& place) {
-    auto holds = [&](const fs::path& kept) { return within(kept, place); };
-    auto lies_in = [&](const fs::path& kept) { return within(place, kept); };
-    return closed(place) && !within(home, place) && std::none_of(settings.begin(), settings.end(), holds) &&
+    auto holds = [&](const fs::path& kept) { return core::path_within(kept, place); };
+    auto lies_in = [&](const fs::path& kept) { return core::path_within(place, kept); };
+    return closed(place) && !core::path_within(home, place) && std::none_of(settings.begin(), settings.end(), holds) &&
            std::none_of(credentials.begin(), credentials.end(), holds) &&
            std::none_of(credentials.begin(), credentials.end(), lies_in);
   };
@@ -105,7 +96,7 @@ void add_path_toolchains(std::string_view path_variable, const fs::path& home,
       const fs::path target = fs::canonical(program->path(), link_error);
       if (link_error || target.parent_path().filename() != "bin") continue;
       const fs::path prefix = target.parent_path().parent_path();
-      if (!within(prefix, folder) && opens(prefix)) places.push_back(prefix);
+      if (!core::path_within(prefix, folder) && opens(prefix)) places.push_back(prefix);
     }
   }
 }
