@@ -157,9 +157,12 @@ void add_hidden_places(const SandboxHost& host, const fs::path& temp_root, Sandb
     layout.home_links = closed->links;
     home = closed->home;
   }
-  if (config_dir) {
-    const fs::path canonical = fs::canonical(*config_dir, ec);
-    if (!ec && within_any(canonical, layout.host_temp_dirs) && (layout.home.empty() || !path_within(canonical, layout.home))) {
+  // A home laid out closed takes what it shows from the host's; one closed entry by entry is kept whole.
+  for (const auto& kept : {layout.home.empty() ? home : std::nullopt, config_dir}) {
+    const fs::path canonical = kept ? fs::canonical(*kept, ec) : fs::path();
+    if (!canonical.empty() && !ec && within_any(canonical, layout.host_temp_dirs) &&
+        (layout.home.empty() || !path_within(canonical, layout.home)) &&
+        std::find(layout.kept_dirs.begin(), layout.kept_dirs.end(), canonical) == layout.kept_dirs.end()) {
       layout.kept_dirs.push_back(canonical);
     }
   }

@@ -57,7 +57,8 @@ struct SandboxLayout {
   // The host's temporary folders (/tmp, and $TMPDIR's folder): replaced by
   // an empty one of the sandbox's own, which the command may write.
   std::vector<std::filesystem::path> host_temp_dirs{};
-  // Inside those, shown again read-only: the application's data folder.
+  // Inside those, shown again read-only: the application's data folder, and
+  // the home when it is not laid out (below).
   std::vector<std::filesystem::path> kept_dirs{};
   // Empty: no home to lay out. Else a read-only folder of the sandbox's own
   // holding the home's visible entries, each as it is (one bind each; its

@@ -25,7 +25,7 @@ std::optional<ClosedHome> closed_home(const fs::path& home) {
     const bool device = !kind_error && (fs::is_character_file(status) || fs::is_block_file(status));
     if (!hidden || device) closed.links.push_back({entry->path(), target});
   }
-  if (error) return std::nullopt;
+  if (error || closed.entries.size() + closed.links.size() > kShownHomeEntryLimit) return std::nullopt;
   return closed;
 }
 

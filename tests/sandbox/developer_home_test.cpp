@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "sandbox/bubblewrap_runner.h"
+#include "sandbox/closed_home.h"
 #include "sandbox_run.h"
 #include "support/developer_home.h"
 #include "support/files.h"
@@ -155,6 +156,28 @@ TEST(SandboxLayoutOfLinkedDotfiles, ClosesTheUsersDotfilesFolderAndNoSystemFolde
   ASSERT_TRUE(layout) << layout.error();
   EXPECT_EQ(layout->private_dirs, std::vector<fs::path>{home / "dotfiles"});
   EXPECT_EQ(layout->private_files, std::vector<fs::path>{"/etc/passwd"});
+}
+
+// A home with more visible entries at its top than bubblewrap's arguments
+// could show again one by one is closed entry by entry instead: its hidden
+// files read as empty files and its hidden folders as empty ones, while
+// the toolchains still run.
+TEST(SandboxOnAHomeOfManyVisibleEntries, ClosesItsHiddenEntriesOneByOne) {
+  const test::TempDir dir;
+  const fs::path home = fs::canonical(dir.path());
+  for (std::size_t i = 0; i <= kShownHomeEntryLimit; ++i) test::write_file(home / fmt::format("download-{:04}.txt", i), "");
+  test::write_file(home / "download-0000.txt", "visible\n");
+  test::write_file(home / ".netrc", "machine example.com password netrc-secret\n");
+  test::write_file(home / ".config/app/settings", "settings-secret\n");
+  test::write_file(home / ".cargo/bin/cargo-hello", "#!/bin/sh\necho 'cargo ran'\n");
+  fs::permissions(home / ".cargo/bin/cargo-hello", fs::perms::owner_all);
+  fs::create_directories(home / "workspace");
+  auto result = testing::run_to_end(
+      {"/bin/sh", "-c", "cat ~/download-0000.txt && wc -c < ~/.netrc && ls -A ~/.config | wc -l && cargo-hello"},
+      home / "workspace",
+      {{"PATH", (home / ".cargo/bin").string() + ":/usr/bin:/bin"}, {"HOME", home.string()}, {"LANG", "C.UTF-8"}});
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->stdout_text, "visible\n0\n0\ncargo ran\n") << result->stderr_text;
 }
 
 }  // namespace
