@@ -120,7 +120,9 @@ struct ClosedPlaces {
 };
 
 // The places shown again read-only, canonical, as files or folders; a
-// toolchain that is a link in the home's hidden part is made again there.
+// toolchain that is a link in the home's hidden part is made again there,
+// to where it leads: its own text may pass through closed places
+// (~/.nix-profile -> ~/.local/state/nix/profiles/profile -> /nix/store/...).
 std::vector<fs::path> shown_places(const std::vector<fs::path>& places, const fs::path& home,
                                    std::vector<SandboxLink>& links) {
   std::vector<fs::path> shown;
@@ -129,9 +131,9 @@ std::vector<fs::path> shown_places(const std::vector<fs::path>& places, const fs
     const fs::path canonical = fs::canonical(place, ec);
     if (ec || !(fs::is_directory(canonical, ec) || fs::is_regular_file(canonical, ec))) continue;
     shown.push_back(canonical);
-    if (home.empty() || !fs::is_symlink(fs::symlink_status(place, ec)) || !lies_in_hidden_part(place, home)) continue;
-    const fs::path target = fs::read_symlink(place, ec);
-    if (!ec) links.push_back({place, target});
+    if (!home.empty() && fs::is_symlink(fs::symlink_status(place, ec)) && lies_in_hidden_part(place, home)) {
+      links.push_back({place, canonical});
+    }
   }
   return shown;
 }

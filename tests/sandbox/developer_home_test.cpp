@@ -111,7 +111,7 @@ TEST_F(SandboxOnADeveloperHome, ClosesTheHomeWhateverItsHiddenEntriesAndMountsNo
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(entries, (std::vector<fs::path>{home() / "dotfiles", home() / "photos", home() / "projects"}));
   EXPECT_EQ(layout->home_links, (std::vector<SandboxLink>{{home() / ".bash_history", "/dev/null"},
-                                                          {home() / ".nix-profile", fs::read_symlink(home() / ".nix-profile")}}));
+                                                          {home() / ".nix-profile", fs::canonical(home() / ".nix-profile")}}));
   EXPECT_EQ(layout->private_dirs, std::vector<fs::path>{home() / "dotfiles"});
   EXPECT_EQ(layout->private_files, std::vector<fs::path>{});
   for (const auto* places : {&layout->reopened_dirs, &layout->hidden_files, &layout->hidden_dirs}) {

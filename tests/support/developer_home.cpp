@@ -144,12 +144,18 @@ void DeveloperHome::version_managers() {
   fs::create_directories(home_ / ".bun/bin");
   fs::create_symlink("../install/global/node_modules/hello/bin.sh", home_ / ".bun/bin/bun-hello");
   script(home_ / ".local/share/pnpm/pnpm-hello", "pnpm ran");
-  // A Nix profile: a link out of the home to a store path whose programs link to other store paths.
+  // A Nix profile as Nix 2.14 and later lay it out: a link through the
+  // profiles in ~/.local/state to a store path outside the home, whose
+  // programs link to other store paths.
   const fs::path store = nix_store_->path();
   script(store / "0abc-hello-1.0/bin/nix-hello", "nix ran");
   fs::create_directories(store / "1def-user-environment/bin");
   fs::create_symlink(store / "0abc-hello-1.0/bin/nix-hello", store / "1def-user-environment/bin/nix-hello");
-  fs::create_directory_symlink(store / "1def-user-environment", home_ / ".nix-profile");
+  const fs::path profiles = home_ / ".local/state/nix/profiles";
+  fs::create_directories(profiles);
+  fs::create_directory_symlink(store / "1def-user-environment", profiles / "profile-1-link");
+  fs::create_directory_symlink("profile-1-link", profiles / "profile");
+  fs::create_directory_symlink(profiles / "profile", home_ / ".nix-profile");
 }
 
 std::string DeveloperHome::path_variable() const {
