@@ -47,8 +47,10 @@ constexpr std::array<Toolchain, 19> kToolchains = {{
     {".nix-profile", {}},
 }};
 
-// Where programs keep their settings: never opened with a PATH folder that holds one.
-constexpr std::array<std::string_view, 4> kSettingsFolders = {".config", ".local/share", ".local/state", ".cache"};
+// Where programs keep their settings, which PATH opens nothing of; and the
+// data folder, where the managers install, which it opens only below.
+constexpr std::array<std::string_view, 3> kSettingsFolders = {".config", ".local/state", ".cache"};
+constexpr std::string_view kDataFolder = ".local/share";
 
 // The existing paths `pattern` names below `folder`; a "*" component stands for each entry there.
 void expand(const fs::path& folder, const fs::path& pattern, std::vector<fs::path>& found) {
@@ -69,18 +71,18 @@ void expand(const fs::path& folder, const fs::path& pattern, std::vector<fs::pat
 
 // PATH's folders that the sandbox would close, and the install prefixes
 // their links lead to ("prefix/bin/program"), unless one is or holds the
-// home or a settings folder, or lies in a credential's place.
+// home or a settings folder, or lies in a credential's place or in
+// ~/.config, ~/.local/state or ~/.cache.
 void add_path_toolchains(std::string_view path_variable, const fs::path& home,
                          const std::function<bool(const fs::path&)>& closed, std::vector<fs::path>& places) {
-  std::vector<fs::path> settings;
-  for (std::string_view folder : kSettingsFolders) settings.push_back(home / folder);
-  const std::vector<fs::path> credentials = core::home_credential_paths(home);
+  std::vector<fs::path> kept_closed = core::home_credential_paths(home);
+  for (std::string_view folder : kSettingsFolders) kept_closed.push_back(home / folder);
   auto opens = [&](const fs::path& place) {
     auto holds = [&](const fs::path& kept) { return core::path_within(kept, place); };
     auto lies_in = [&](const fs::path& kept) { return core::path_within(place, kept); };
-    return closed(place) && !core::path_within(home, place) && std::none_of(settings.begin(), settings.end(), holds) &&
-           std::none_of(credentials.begin(), credentials.end(), holds) &&
-           std::none_of(credentials.begin(), credentials.end(), lies_in);
+    return closed(place) && !core::path_within(home, place) && !holds(home / kDataFolder) &&
+           std::none_of(kept_closed.begin(), kept_closed.end(), holds) &&
+           std::none_of(kept_closed.begin(), kept_closed.end(), lies_in);
   };
   for (std::size_t start = 0; start <= path_variable.size();) {
     const std::size_t end = std::min(path_variable.find(':', start), path_variable.size());

@@ -20,9 +20,10 @@ struct ToolchainPlaces {
 
 // `closed(path)`: the canonical `path` lies where the sandbox closes the
 // home. `path_variable`: the command's PATH. Of PATH's folders only those
-// that `closed` holds count, and never one that is or holds the home, a
-// settings folder (~/.config, ~/.local/share, ~/.local/state, ~/.cache) or
-// a credential file's place. Reads the PATH folders that count.
+// that `closed` holds count, with the prefixes their links lead to, and
+// never one that is or holds the home or ~/.local/share, or that holds or
+// lies in a settings folder (~/.config, ~/.local/state, ~/.cache) or a
+// credential file's place. Reads the PATH folders that count.
 ToolchainPlaces toolchain_places(const std::filesystem::path& home, std::string_view path_variable,
                                  const std::function<bool(const std::filesystem::path&)>& closed);
 
