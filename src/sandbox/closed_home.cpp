@@ -1,5 +1,6 @@
 #include "sandbox/closed_home.h"
 
+#include <cstddef>
 #include <string>
 #include <system_error>
 
@@ -11,9 +12,11 @@ std::optional<ClosedHome> closed_home(const fs::path& home) {
   std::error_code error;
   ClosedHome closed{.home = fs::canonical(home, error)};
   if (error || closed.home == closed.home.root_path() || !fs::is_directory(closed.home, error)) return std::nullopt;
+  std::size_t hidden_entries = 0;
   for (fs::directory_iterator entry(closed.home, error), end; !error && entry != end; entry.increment(error)) {
     std::error_code kind_error;
     const bool hidden = entry->path().filename().string().starts_with('.');
+    hidden_entries += hidden;
     if (!entry->is_symlink(kind_error)) {
       if (!hidden) closed.entries.push_back(entry->path());
       continue;
@@ -25,7 +28,7 @@ std::optional<ClosedHome> closed_home(const fs::path& home) {
     const bool device = !kind_error && (fs::is_character_file(status) || fs::is_block_file(status));
     if (!hidden || device) closed.links.push_back({entry->path(), target});
   }
-  if (error || closed.entries.size() + closed.links.size() > kShownHomeEntryLimit) return std::nullopt;
+  if (error || closed.entries.size() + closed.links.size() > hidden_entries) return std::nullopt;
   return closed;
 }
 

@@ -2,7 +2,6 @@
 // The home as the sandbox shows it: closed by default, so that a hidden
 // entry costs nothing and stays closed, whoever made it and however many
 // there are. One read of the home's own entries, never a walk below them.
-#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -17,13 +16,10 @@ struct ClosedHome {
   std::vector<SandboxLink> links{};              // the visible links, and the hidden ones that lead to a device
 };
 
-// Visible entries at most that the home shows again: bubblewrap takes some
-// 9,000 arguments, three for each. A home with more is closed entry by
-// entry instead, each hidden one at its own cost.
-inline constexpr std::size_t kShownHomeEntryLimit = 2'000;
-
 // None when there is no home to close so: it cannot be read, it is the
-// root, or it holds more than kShownHomeEntryLimit visible entries.
+// root, or it holds more visible entries than hidden ones (a mount for each
+// at every command; the home is then closed entry by entry instead, each
+// hidden one at its own cost).
 std::optional<ClosedHome> closed_home(const std::filesystem::path& home);
 
 // `path` (canonical) lies below a hidden entry of `home` (canonical): what the closed home leaves out.

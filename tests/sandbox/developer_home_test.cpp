@@ -10,7 +10,6 @@
 #include <algorithm>
 
 #include "sandbox/bubblewrap_runner.h"
-#include "sandbox/closed_home.h"
 #include "sandbox_run.h"
 #include "support/developer_home.h"
 #include "support/files.h"
@@ -158,14 +157,14 @@ TEST(SandboxLayoutOfLinkedDotfiles, ClosesTheUsersDotfilesFolderAndNoSystemFolde
   EXPECT_EQ(layout->private_files, std::vector<fs::path>{"/etc/passwd"});
 }
 
-// A home with more visible entries at its top than bubblewrap's arguments
-// could show again one by one is closed entry by entry instead: its hidden
-// files read as empty files and its hidden folders as empty ones, while
-// the toolchains still run.
+// A home with more visible entries at its top than hidden ones, which would
+// cost more mounts shown again one by one, is closed entry by entry instead:
+// its hidden files read as empty files and its hidden folders as empty
+// ones, while the toolchains still run.
 TEST(SandboxOnAHomeOfManyVisibleEntries, ClosesItsHiddenEntriesOneByOne) {
   const test::TempDir dir;
   const fs::path home = fs::canonical(dir.path());
-  for (std::size_t i = 0; i <= kShownHomeEntryLimit; ++i) test::write_file(home / fmt::format("download-{:04}.txt", i), "");
+  for (int i = 0; i < 30; ++i) test::write_file(home / fmt::format("download-{:04}.txt", i), "");
   test::write_file(home / "download-0000.txt", "visible\n");
   test::write_file(home / ".netrc", "machine example.com password netrc-secret\n");
   test::write_file(home / ".config/app/settings", "settings-secret\n");
