@@ -138,6 +138,49 @@ std::vector<fs::path> shown_places(const std::vector<fs::path>& places, const fs
   return shown;
 }
 
+// The home's private places beside its hidden part (where hidden entries
+// lead, the XDG folders), closed, less the toolchains and the application's
+// data folder, which are shown again where something closes them. Returns
+// the toolchains, whose sign-ins stay closed.
+ToolchainPlaces add_private_places(const fs::path& home, const std::optional<fs::path>& config_dir,
+                                   SandboxLayout& layout, ClosedPlaces& closed) {
+  const core::HomePrivatePlaces places = core::home_private_places(home);
+  std::vector<fs::path> private_files, private_dirs;
+  auto in_hidden_part = [&](const fs::path& canonical) { return closed.hold(canonical); };
+  for (const fs::path& place : places.closed) {
+    // A hidden entry that is no link lies in the closed home as written: nothing to resolve.
+    std::error_code ec;
+    if (place.parent_path() == layout.home && lies_in_hidden_part(place, layout.home) &&
+        !fs::is_symlink(fs::symlink_status(place, ec))) {
+      continue;
+    }
+    hide(place, private_files, private_dirs, in_hidden_part);
+  }
+  // Before anything is left open, all of them count as closed for the toolchains of PATH.
+  closed.elsewhere = private_dirs;
+  closed.elsewhere.insert(closed.elsewhere.end(), private_files.begin(), private_files.end());
+  const char* path_variable = std::getenv("PATH");
+  ToolchainPlaces toolchains =
+      toolchain_places(home, path_variable ? path_variable : "", [&](const fs::path& place) { return closed.hold(place); });
+  std::vector<fs::path> reopened = places.reopened;
+  reopened.insert(reopened.end(), toolchains.places.begin(), toolchains.places.end());
+  if (config_dir) reopened.push_back(*config_dir);
+  const std::vector<fs::path> shown = shown_places(reopened, layout.home, layout.home_links);
+  // A toolchain that is a private place of its own is simply left open.
+  auto is_shown = [&](const fs::path& place) { return std::find(shown.begin(), shown.end(), place) != shown.end(); };
+  std::erase_if(private_files, is_shown);
+  std::erase_if(private_dirs, is_shown);
+  layout.private_files = each_once(private_files, private_dirs);
+  layout.private_dirs = each_once(private_dirs, private_dirs);
+  closed.elsewhere = layout.private_dirs;
+  closed.elsewhere.insert(closed.elsewhere.end(), layout.private_files.begin(), layout.private_files.end());
+  std::vector<fs::path> shown_in_closed;
+  std::copy_if(shown.begin(), shown.end(), std::back_inserter(shown_in_closed),
+               [&](const fs::path& place) { return closed.hold(place); });
+  layout.reopened_dirs = each_once(shown_in_closed, shown_in_closed);
+  return toolchains;
+}
+
 // What the command does not see of the host: its temporary folders, the
 // home's hidden part and its other private places, the configuration and
 // its backups, the app's Codex sign-in and the home's credential files;
@@ -169,44 +212,6 @@ void add_hidden_places(const SandboxHost& host, const fs::path& temp_root, Sandb
     }
   }
   ClosedPlaces closed{.home = layout.home};
-  ToolchainPlaces toolchains;
-  if (home) {
-    const core::HomePrivatePlaces places = core::home_private_places(*home);
-    // Where the hidden entries lead beside the home's hidden part, before anything is left open.
-    std::vector<fs::path> private_files, private_dirs;
-    auto in_hidden_part = [&](const fs::path& canonical) {
-      return !layout.home.empty() && lies_in_hidden_part(canonical, layout.home);
-    };
-    for (const fs::path& place : places.closed) {
-      // A hidden entry that is no link lies in the closed home as written: nothing to resolve.
-      if (place.parent_path() == layout.home && lies_in_hidden_part(place, layout.home) &&
-          !fs::is_symlink(fs::symlink_status(place, ec))) {
-        continue;
-      }
-      hide(place, private_files, private_dirs, in_hidden_part);
-    }
-    closed.elsewhere = private_dirs;
-    closed.elsewhere.insert(closed.elsewhere.end(), private_files.begin(), private_files.end());
-    const char* path_variable = std::getenv("PATH");
-    toolchains = toolchain_places(*home, path_variable ? path_variable : "",
-                                  [&](const fs::path& place) { return closed.hold(place); });
-    std::vector<fs::path> reopened = places.reopened;
-    reopened.insert(reopened.end(), toolchains.places.begin(), toolchains.places.end());
-    if (config_dir) reopened.push_back(*config_dir);
-    const std::vector<fs::path> shown = shown_places(reopened, layout.home, layout.home_links);
-    // A toolchain that is a private place of its own is simply left open.
-    auto is_shown = [&](const fs::path& place) { return std::find(shown.begin(), shown.end(), place) != shown.end(); };
-    std::erase_if(private_files, is_shown);
-    std::erase_if(private_dirs, is_shown);
-    layout.private_files = each_once(private_files, private_dirs);
-    layout.private_dirs = each_once(private_dirs, private_dirs);
-    closed.elsewhere = layout.private_dirs;
-    closed.elsewhere.insert(closed.elsewhere.end(), layout.private_files.begin(), layout.private_files.end());
-    std::vector<fs::path> shown_in_closed;
-    std::copy_if(shown.begin(), shown.end(), std::back_inserter(shown_in_closed),
-                 [&](const fs::path& place) { return closed.hold(place); });
-    layout.reopened_dirs = each_once(shown_in_closed, shown_in_closed);
-  }
   std::vector<fs::path> sign_ins;
   if (config_dir) {
     for (const char* name : {core::kConfigFileName, core::kConfigBackupsDirName, core::kCodexStoreDirName}) {
@@ -214,6 +219,7 @@ void add_hidden_places(const SandboxHost& host, const fs::path& temp_root, Sandb
     }
   }
   if (home) {
+    const ToolchainPlaces toolchains = add_private_places(*home, config_dir, layout, closed);
     const std::vector<fs::path> credentials = core::home_credential_paths(*home);
     sign_ins.insert(sign_ins.end(), credentials.begin(), credentials.end());
     sign_ins.insert(sign_ins.end(), toolchains.credential_files.begin(), toolchains.credential_files.end());
