@@ -114,19 +114,38 @@ std::string mask_netrc_passwords(std::string_view text) {
   });
 }
 
-// "scheme://user:pass@host/..." → "scheme://****@host/..."; anything else unchanged.
+bool is_scheme_char(char c) { return is_ascii_alpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+
+// The user information of the URL whose "://" begins at `separator`, masked
+// ("scheme://user:pass@host/..." -> "scheme://****@host/..."); its
+// authority ends at one of `ends`. Where the authority ends, after masking.
+std::size_t mask_user_information_at(std::string& text, std::size_t separator, std::string_view ends) {
+  const std::size_t authority = separator + 3;
+  const std::size_t authority_end = std::min(text.find_first_of(ends, authority), text.size());
+  const std::size_t at = text.rfind('@', authority_end == 0 ? 0 : authority_end - 1);
+  if (at == std::string::npos || at < authority) return authority_end;
+  text.replace(authority, at - authority, kMaskedSecret);
+  return authority_end - (at - authority) + kMaskedSecret.size();
+}
+
+// A text that is a URL, with its user information masked; anything else unchanged.
 void mask_url_user_information(std::string& text) {
   const std::size_t scheme_end = text.find("://");
   if (scheme_end == std::string::npos || scheme_end == 0 || !is_ascii_alpha(text[0])) return;
-  const bool scheme_ok = std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(scheme_end), [](char c) {
-    return is_ascii_alpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-  });
-  if (!scheme_ok) return;
-  const std::size_t authority = scheme_end + 3;
-  const std::size_t authority_end = std::min(text.find_first_of("/?#", authority), text.size());
-  const std::size_t at = text.rfind('@', authority_end == 0 ? 0 : authority_end - 1);
-  if (at == std::string::npos || at < authority) return;
-  text.replace(authority, at - authority, kMaskedSecret);
+  if (!std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(scheme_end), is_scheme_char)) return;
+  mask_user_information_at(text, scheme_end, "/?#");
+}
+
+// Every URL in a text with its user information masked (a database's or a proxy's password).
+std::string mask_url_user_information_in_text(std::string text) {
+  for (std::size_t separator = text.find("://"); separator != std::string::npos; separator = text.find("://", separator)) {
+    std::size_t scheme = separator;
+    while (scheme > 0 && is_scheme_char(text[scheme - 1])) --scheme;
+    separator = scheme < separator && is_ascii_alpha(text[scheme])
+                    ? mask_user_information_at(text, separator, "/?# \t\r\n\"'<>")
+                    : separator + 3;
+  }
+  return text;
 }
 
 void redact(json::Value& value, bool under_secret) {
@@ -215,8 +234,8 @@ std::optional<std::string> screened_for_model(std::string_view text, ModelText k
     case ModelText::env_file:
       return mask_env_file_values(text);
     case ModelText::command_output:
-      return secret_filters::mask_netrc_passwords(
-          secret_filters::mask_assignments(text, [](std::string_view name) { return is_secret_env_var(name); }));
+      return secret_filters::mask_url_user_information_in_text(secret_filters::mask_netrc_passwords(
+          secret_filters::mask_assignments(text, [](std::string_view name) { return is_secret_env_var(name); })));
   }
   return std::string(text);
 }

@@ -34,8 +34,9 @@ enum class ModelText {
 // which no tool shows; else the text as the model may see it. In a
 // command's output the masked values are those of assignments ("NAME=value",
 // "export NAME=value", "name = value") whose name carries a credential
-// (is_secret_env_var), and netrc's passwords ("machine host login me password
-// value", also over several lines).
+// (is_secret_env_var), netrc's passwords ("machine host login me password
+// value", also over several lines) and the user information of URLs
+// ("postgres://me:pass@db/app").
 std::optional<std::string> screened_for_model(std::string_view text, ModelText kind);
 
 // Trimmed, ASCII lower-cased, "-" and "." as "_": holds a credential word, or is "token".

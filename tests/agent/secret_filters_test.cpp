@@ -148,8 +148,10 @@ TEST(TextForTheModel, KeysWithheldAndCredentialValuesMaskedByWhereTheTextComesFr
        "machine example.com login me password ****\n"},
       {"machine a.example\n  login me\n  password hunter2 account acct9\ndefault login anon password x\n",
        ModelText::command_output, "machine a.example\n  login me\n  password **** account ****\ndefault login anon password ****\n"},
-      {"total=5\nthe password is long\nwarning: token expired\n", ModelText::command_output,
-       "total=5\nthe password is long\nwarning: token expired\n"},
+      {"DATABASE_URL=postgres://app:pg-pass@db:5432/app\nproxy = \"http://me:px@proxy:3128\" and git://host/x@y\n",
+       ModelText::command_output, "DATABASE_URL=postgres://****@db:5432/app\nproxy = \"http://****@proxy:3128\" and git://host/x@y\n"},
+      {"total=5\nthe password is long\nwarning: token expired\nsee https://example.com/a@b\n", ModelText::command_output,
+       "total=5\nthe password is long\nwarning: token expired\nsee https://example.com/a@b\n"},
   };
   for (const Row& row : rows) EXPECT_EQ(screened_for_model(row.text, row.kind), row.shown) << row.text;
 }
