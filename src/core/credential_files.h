@@ -4,7 +4,7 @@
 // folder, managed mode's OAuth tokens), the well-known credential files of
 // other programs in the user's home, and the home's private places, where
 // any program may keep a token under a name no list knows. The agent's tools
-// never read them unattended and the shell's sandbox shows them empty. Any
+// never read them unattended and the shell's sandbox leaves them out or empty. Any
 // thread may call.
 #include <sys/types.h>
 

@@ -48,8 +48,10 @@ struct SandboxLink {
 // Where one run's folders are, all absolute and canonical. The home is
 // closed by default: an empty folder of the sandbox's own with its visible
 // entries shown again, so that its hidden entries cost nothing, however
-// many; what is closed or shown again beside is a bounded list, never a
-// walk of the home.
+// many (closed_home.h: unless it holds more visible entries than hidden
+// ones, where each hidden one is closed on its own, as a private place);
+// what is closed or shown again beside is a bounded list, never a walk of
+// the home.
 struct SandboxLayout {
   std::filesystem::path workspace;
   std::filesystem::path runtime_dir;  // empty: none to hide beyond /run
@@ -70,7 +72,7 @@ struct SandboxLayout {
   std::vector<SandboxLink> home_links{};
   // Outside the home's hidden part, the home's other private places
   // (core::home_private_places: where its hidden entries lead, the XDG
-  // folders), less the toolchains (toolchain_places.h): files read as
+  // folders; with no home laid out, its hidden entries too), less the toolchains (toolchain_places.h): files read as
   // empty, folders as empty folders (of the sandbox's own, which the command
   // may fill).
   std::vector<std::filesystem::path> private_files{};
