@@ -163,14 +163,16 @@ void BM_ShellTrueSandboxedAgainstBubblewrap(benchmark::State& state) {
 }
 BENCHMARK(BM_ShellTrueSandboxedAgainstBubblewrap)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// On a developer's home of a hundred thousand visible entries, with hidden
-// settings, toolchains and pnpm projects: against bubblewrap that closes
-// nothing of the home (the same system, temporary folders and workspace),
-// what closing the home costs besides. Goal: within 1.3x. The home lies
-// outside the temporary folder, as homes do.
-void BM_ShellTrueOnADevelopersHomeAgainstBubblewrap(benchmark::State& state) {
+// On a developer's home of a hundred thousand visible entries, with 150
+// hidden entries beside its settings, toolchains in their managers' places
+// on PATH and pnpm projects. Against bubblewrap that closes nothing of the
+// home (the same system, temporary folders and workspace): what closing the
+// home costs besides, goal within 1.3x; against bubblewrap started with the
+// runner's own layout there: what the runner adds to its mounts. The home
+// lies outside the temporary folder, as homes do.
+void on_a_developers_home(benchmark::State& state, bool own_layout) {
   const test::DeveloperHome home(100'000, "/var/tmp");
-  const test::ScopedEnv home_variable("HOME", home.path().string());
+  const test::ScopedEnv home_variable("HOME", home.path().string()), path_variable("PATH", home.path_variable());
   const test::ScopedEnv config_home("XDG_CONFIG_HOME", std::nullopt), data_home("XDG_DATA_HOME", std::nullopt),
       state_home("XDG_STATE_HOME", std::nullopt), codex_home("CODEX_HOME", std::nullopt);
   ShellCall call(false);
@@ -179,16 +181,23 @@ void BM_ShellTrueOnADevelopersHomeAgainstBubblewrap(benchmark::State& state) {
     return;
   }
   const sandbox::SandboxLayout layout = runner_layout(call);
+  state.counters["home_entries"] = static_cast<double>(layout.home_entries.size() + layout.home_links.size());
   state.counters["closed_places"] = static_cast<double>(layout.private_files.size() + layout.private_dirs.size() +
                                                         layout.reopened_dirs.size() + layout.hidden_files.size() +
                                                         layout.hidden_dirs.size());
-  BareBubblewrap bare({.workspace = layout.workspace,
-                       .runtime_dir = layout.runtime_dir,
-                       .current_dir = layout.current_dir,
-                       .host_temp_dirs = layout.host_temp_dirs});
+  BareBubblewrap bare(own_layout ? layout
+                                 : sandbox::SandboxLayout{.workspace = layout.workspace,
+                                                          .runtime_dir = layout.runtime_dir,
+                                                          .current_dir = layout.current_dir,
+                                                          .host_temp_dirs = layout.host_temp_dirs});
   compare(state, call, bare);
 }
+
+void BM_ShellTrueOnADevelopersHomeAgainstBubblewrap(benchmark::State& state) { on_a_developers_home(state, false); }
 BENCHMARK(BM_ShellTrueOnADevelopersHomeAgainstBubblewrap)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ShellTrueOnADevelopersHomeAgainstItsLayout(benchmark::State& state) { on_a_developers_home(state, true); }
+BENCHMARK(BM_ShellTrueOnADevelopersHomeAgainstItsLayout)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ShellTrueOnHost(benchmark::State& state) {
   ShellCall call(true);

@@ -24,6 +24,21 @@ void redact_secret_values(json::Value& value);
 // comments and blank lines as they are.
 std::string mask_env_file_values(std::string_view text);
 
+// What a tool hands the model of a text, by where the text comes from.
+enum class ModelText {
+  document,        // a file of the user's, shown as it is (edit_file matches its text)
+  env_file,        // a project's environment file: every value masked (mask_env_file_values)
+  command_output,  // what a command printed, which may be any file: the values that name a credential masked
+};
+// None when the text holds a private key (core::holds_private_key_block),
+// which no tool shows; else the text as the model may see it. In a
+// command's output the masked values are those of assignments ("NAME=value",
+// "export NAME=value", "name = value") whose name carries a credential
+// (is_secret_env_var), netrc's passwords ("machine host login me password
+// value", also over several lines) and the user information of URLs
+// ("postgres://me:pass@db/app").
+std::optional<std::string> screened_for_model(std::string_view text, ModelText kind);
+
 // Trimmed, ASCII lower-cased, "-" and "." as "_": holds a credential word, or is "token".
 bool is_sensitive_field_name(std::string_view name);
 bool json_has_sensitive_key(const json::Value& value);

@@ -108,11 +108,11 @@ std::string description() {
 // A private key is a sign-in wherever its file lies; a project's environment
 // file is the user's document, shown with its values masked.
 ReadTextScreen screen_for(const std::string& raw, const fs::path& path) {
-  const bool env_file = core::is_env_file_name(path.filename().string());
-  return [raw, env_file](std::string text) -> std::expected<std::string, std::string> {
-    if (core::holds_private_key_block(text)) return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
-    if (env_file) return mask_env_file_values(text);
-    return text;
+  const ModelText kind = core::is_env_file_name(path.filename().string()) ? ModelText::env_file : ModelText::document;
+  return [raw, kind](std::string text) -> std::expected<std::string, std::string> {
+    auto screened = screened_for_model(text, kind);
+    if (!screened) return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
+    return std::move(*screened);
   };
 }
 

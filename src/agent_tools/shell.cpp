@@ -138,6 +138,18 @@ ToolResult shaped_result(std::string text, bool incomplete, std::string_view com
                     .truncated = cut || incomplete};
 }
 
+constexpr std::string_view kPrivateKeyPrinted =
+    "Output withheld: the command printed a private key, a sign-in that is never open to the agent. Do not try another "
+    "way to read it; tell the user that this file is protected.";
+
+// What the model gets of a command's output: the file tools' content check
+// holds for it, whatever file the command printed.
+ToolOutcome screened_result(std::string_view text, bool incomplete, std::string_view command) {
+  auto screened = screened_for_model(text, ModelText::command_output);
+  if (!screened) return unexpected(std::string(kPrivateKeyPrinted));
+  return shaped_result(std::move(*screened), incomplete, command);
+}
+
 std::string whole_seconds(std::chrono::nanoseconds limit) {
   return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
 }
@@ -252,14 +264,14 @@ ToolExecution ShellTool::run_sandboxed(std::string command, fs::path working_dir
                                              build_shell_child_environment(), settings_.sandbox_runner));
   if (!run) co_return unexpected(fmt::format(fmt::runtime(kSandboxTimedOut), whole_seconds(settings_.time_limit)));
   if (!*run) co_return unexpected(fmt::format("{} {}", kSandboxUnavailable, run->error()));
-  co_return shaped_result(sandbox_text(**run), (*run)->output_limit_exceeded, command);
+  co_return screened_result(sandbox_text(**run), (*run)->output_limit_exceeded, command);
 }
 
 ToolExecution ShellTool::run_on_host(std::string command, fs::path working_dir) const {
   auto run = co_await core::runtime::timeout(settings_.time_limit, run_shell_command_captured(command, std::move(working_dir)));
   if (!run) co_return unexpected("Command timed out after " + whole_seconds(settings_.time_limit) + " seconds");
   if (!*run) co_return unexpected("Command execution failed: " + run->error());
-  co_return shaped_result(std::move(**run), false, command);
+  co_return screened_result(**run, false, command);
 }
 
 }  // namespace shell

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/path_within.h"
+
 namespace orvane::core {
 
 namespace credential_files {
@@ -38,16 +40,6 @@ constexpr std::array<std::string_view, 4> kPlaceVariables = {"XDG_CONFIG_HOME", 
                                                              "CODEX_HOME"};
 constexpr std::array<std::string_view, 2> kReopenedBelowHome = {".local/bin", ".local/lib"};
 
-// `inner` is `outer` or lies below it, component by component.
-bool within(const fs::path& inner, const fs::path& outer) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty()) continue;
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return true;
-}
-
 bool same_owner(const fs::path& first, const fs::path& second) {
   struct stat a {}, b {};
   return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_uid == b.st_uid;
@@ -58,7 +50,7 @@ struct PlaceList {
   std::vector<fs::path>& places;
 
   void add(const fs::path& place) {
-    if (place.empty() || within(home, place)) return;
+    if (place.empty() || path_within(home, place)) return;
     places.push_back(place);
   }
   // Where `path` leads once links are followed; for a file, its folder as
@@ -71,7 +63,7 @@ struct PlaceList {
     if (!fs::is_symlink(fs::symlink_status(path, error))) return true;
     const fs::path target = fs::canonical(path, error);
     if (error) return true;
-    if (within(home, target)) return false;
+    if (path_within(home, target)) return false;
     const fs::file_status status = fs::status(target, error);
     if (fs::is_directory(status)) {
       add(target);
@@ -118,8 +110,8 @@ HomePrivatePlaces home_private_places(const std::filesystem::path& home) {
   return result;
 }
 
-std::vector<std::filesystem::path> link_targets_in(const std::vector<std::filesystem::path>& places,
-                                                   const std::filesystem::path& home) {
+std::optional<std::vector<std::filesystem::path>> link_targets_in(const std::vector<std::filesystem::path>& places,
+                                                                  const std::filesystem::path& home) {
   namespace fs = std::filesystem;
   std::vector<fs::path> targets;
   std::error_code error;
@@ -140,7 +132,7 @@ std::vector<std::filesystem::path> link_targets_in(const std::vector<std::filesy
     folders.pop_front();
     for (fs::directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error), end;
          !error && entry != end; entry.increment(error)) {
-      if (++walked > kPrivateLinkWalkLimit) return targets;
+      if (++walked > kPrivateWalkLimit) return std::nullopt;
       std::error_code kind_error;
       const fs::file_status status = entry->symlink_status(kind_error);
       if (fs::is_symlink(status)) {

@@ -4,7 +4,7 @@
 // folder, managed mode's OAuth tokens), the well-known credential files of
 // other programs in the user's home, and the home's private places, where
 // any program may keep a token under a name no list knows. The agent's tools
-// never read them unattended and the shell's sandbox shows them empty. Any
+// never read them unattended and the shell's sandbox leaves them out or empty. Any
 // thread may call.
 #include <sys/types.h>
 
@@ -47,25 +47,22 @@ struct HomePrivatePlaces {
 };
 HomePrivatePlaces home_private_places(const std::filesystem::path& home);
 
-// Entries a walk of the private places looks at for the links inside them.
-inline constexpr std::size_t kPrivateLinkWalkLimit = 20'000;
+// Entries a walk of the private places looks at, for the links or the
+// shared files inside them; past them it cannot tell.
+inline constexpr std::size_t kPrivateWalkLimit = 200'000;
 // Where the links inside `places` lead (for a linked file, its folder as
 // well): a dotfiles folder behind ~/.config/git or ~/.config/autostart.
-// The walk goes breadth first, so the settings folders near the top come
-// before deep caches, and stops after kPrivateLinkWalkLimit entries; the
-// places' own links are followed, those inside them only recorded. Never
-// the home itself or a folder that holds it.
-std::vector<std::filesystem::path> link_targets_in(const std::vector<std::filesystem::path>& places,
-                                                   const std::filesystem::path& home);
+// The walk goes breadth first; the places' own links are followed, those
+// inside them only recorded. Never the home itself or a folder that holds
+// it. None when the walk does not end within kPrivateWalkLimit entries.
+std::optional<std::vector<std::filesystem::path>> link_targets_in(const std::vector<std::filesystem::path>& places,
+                                                                  const std::filesystem::path& home);
 
 // A file by its device and inode: what every name of it shares.
 using FileIdentity = std::pair<dev_t, ino_t>;
 // The identity of the regular file at `path` when other names share it (a
 // hard link), following a link in its place; none otherwise.
 std::optional<FileIdentity> shared_file_identity(const std::filesystem::path& path);
-// Entries a walk of the private places looks at for shared files; past
-// them it cannot tell, and every shared file counts as one of theirs.
-inline constexpr std::size_t kPrivateWalkLimit = 200'000;
 // The identities of the files in `places` that other names share; none when
 // the walk does not end within kPrivateWalkLimit entries.
 std::optional<std::set<FileIdentity>> shared_files_in(const std::vector<std::filesystem::path>& places);

@@ -16,13 +16,16 @@
 
 #include "core/config_dir.h"
 #include "core/credential_files.h"
+#include "core/path_within.h"
 #include "core/system_error.h"
+#include "sandbox/closed_home.h"
 #include "sandbox/toolchain_places.h"
 #include "sandbox/unix_socket_filter.h"
 
 namespace orvane::sandbox {
 
 namespace fs = std::filesystem;
+using core::path_within;
 
 namespace {
 
@@ -76,13 +79,17 @@ fs::path runtime_dir_of(const SandboxHost& host) {
   return ec || !fs::is_directory(canonical, ec) ? fs::path() : canonical;
 }
 
+bool within_any(const fs::path& place, const std::vector<fs::path>& outers) {
+  return std::any_of(outers.begin(), outers.end(), [&](const fs::path& outer) { return path_within(place, outer); });
+}
+
 // A file (read as empty) or a folder (empty) where it exists, at its
-// canonical place, unless that is one of `left_open`.
-void hide(const fs::path& path, std::vector<fs::path>& files, std::vector<fs::path>& dirs,
-          const std::vector<fs::path>& left_open = {}) {
+// canonical place, unless `left_open` says otherwise.
+template <typename LeftOpen>
+void hide(const fs::path& path, std::vector<fs::path>& files, std::vector<fs::path>& dirs, LeftOpen left_open) {
   std::error_code ec;
   const fs::path canonical = fs::canonical(path, ec);
-  if (ec || std::find(left_open.begin(), left_open.end(), canonical) != left_open.end()) return;
+  if (ec || left_open(canonical)) return;
   if (fs::is_directory(canonical, ec)) {
     dirs.push_back(canonical);
   } else if (fs::is_regular_file(canonical, ec)) {
@@ -90,84 +97,94 @@ void hide(const fs::path& path, std::vector<fs::path>& files, std::vector<fs::pa
   }
 }
 
-// Component-wise: "/a/b" lies inside "/a", not inside "/ab".
-bool path_within(const fs::path& inner, const fs::path& outer) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty()) continue;  // a trailing separator
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return true;
-}
-
-// The existing folders of `folders` that lie in one of `covers`, canonical.
-void add_covered(const std::vector<fs::path>& folders, const std::vector<fs::path>& covers, std::vector<fs::path>& out) {
-  for (const fs::path& folder : folders) {
-    std::error_code ec;
-    const fs::path canonical = fs::canonical(folder, ec);
-    if (ec || !fs::is_directory(canonical, ec)) continue;
-    if (std::any_of(covers.begin(), covers.end(), [&](const fs::path& cover) { return path_within(canonical, cover); })) {
-      out.push_back(canonical);
-    }
-  }
-}
-
-// Drops the places named twice and those that lie inside another of them:
-// one mount covers them.
-void drop_covered(std::vector<fs::path>& dirs, std::vector<fs::path>& files) {
-  auto covered = [&](const fs::path& place) {
-    return std::any_of(dirs.begin(), dirs.end(), [&](const fs::path& dir) { return dir != place && path_within(place, dir); });
-  };
-  auto each_once = [&](const std::vector<fs::path>& places) {
-    std::vector<fs::path> kept;
-    for (const fs::path& place : places) {
-      if (!covered(place) && std::find(kept.begin(), kept.end(), place) == kept.end()) kept.push_back(place);
-    }
-    return kept;
-  };
-  files = each_once(files);
-  dirs = each_once(dirs);
-}
-
-// A closed folder that holds shown places is closed around them, entry by
-// entry, when it holds a few real folders only (~/.local: bin, lib, share,
-// state): an empty tmpfs costs bubblewrap less than a bind of what is shown
-// again. False, with nothing added, when it holds more, or anything else.
-constexpr std::size_t kClosedAroundEntries = 8;
-bool close_around(const fs::path& folder, const std::vector<fs::path>& shown, std::vector<fs::path>& closed) {
-  std::vector<fs::path> entries;
-  std::error_code ec;
-  for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
-    if (entries.size() == kClosedAroundEntries || !entry->is_directory(ec) || entry->is_symlink(ec)) return false;
-    entries.push_back(entry->path());
-  }
-  if (ec) return false;
-  std::vector<fs::path> around;
-  for (const fs::path& entry : entries) {
-    if (std::find(shown.begin(), shown.end(), entry) != shown.end()) continue;
-    const bool holds_shown =
-        std::any_of(shown.begin(), shown.end(), [&](const fs::path& place) { return path_within(place, entry); });
-    if (!holds_shown || !close_around(entry, shown, around)) around.push_back(entry);
-  }
-  closed.insert(closed.end(), around.begin(), around.end());
-  return true;
-}
-
-// The closed folders that hold shown places, closed around them where close_around can.
-void close_around_shown(std::vector<fs::path>& dirs, const std::vector<fs::path>& shown) {
-  std::vector<fs::path> closed;
-  for (const fs::path& dir : dirs) {
-    const bool holds_shown = std::any_of(shown.begin(), shown.end(), [&](const fs::path& place) {
-      return place != dir && path_within(place, dir);
+// The places named twice and those that lie inside another of `covers`, dropped: one mount covers them.
+std::vector<fs::path> each_once(const std::vector<fs::path>& places, const std::vector<fs::path>& covers) {
+  std::vector<fs::path> kept;
+  for (const fs::path& place : places) {
+    const bool covered = std::any_of(covers.begin(), covers.end(), [&](const fs::path& cover) {
+      return cover != place && path_within(place, cover);
     });
-    if (!holds_shown || !close_around(dir, shown, closed)) closed.push_back(dir);
+    if (!covered && std::find(kept.begin(), kept.end(), place) == kept.end()) kept.push_back(place);
   }
-  dirs = std::move(closed);
+  return kept;
+}
+
+// The home's closed part: below its hidden entries, and where they lead.
+struct ClosedPlaces {
+  fs::path home;  // empty: no home laid out
+  std::vector<fs::path> elsewhere{};  // canonical, outside the home's hidden part
+
+  bool hold(const fs::path& canonical) const {
+    return (!home.empty() && lies_in_hidden_part(canonical, home)) || within_any(canonical, elsewhere);
+  }
+};
+
+// The places shown again read-only, canonical, as files or folders; a
+// toolchain that is a link in the home's hidden part is made again there,
+// to where it leads: its own text may pass through closed places
+// (~/.nix-profile -> ~/.local/state/nix/profiles/profile -> /nix/store/...).
+std::vector<fs::path> shown_places(const std::vector<fs::path>& places, const fs::path& home,
+                                   std::vector<SandboxLink>& links) {
+  std::vector<fs::path> shown;
+  for (const fs::path& place : places) {
+    std::error_code ec;
+    const fs::path canonical = fs::canonical(place, ec);
+    if (ec || !(fs::is_directory(canonical, ec) || fs::is_regular_file(canonical, ec))) continue;
+    shown.push_back(canonical);
+    if (!home.empty() && fs::is_symlink(fs::symlink_status(place, ec)) && lies_in_hidden_part(place, home)) {
+      links.push_back({place, canonical});
+    }
+  }
+  return shown;
+}
+
+// The home's private places beside its hidden part (where hidden entries
+// lead, the XDG folders), closed, less the toolchains and the application's
+// data folder, which are shown again where something closes them. Returns
+// the toolchains, whose sign-ins stay closed.
+ToolchainPlaces add_private_places(const fs::path& home, const std::optional<fs::path>& config_dir,
+                                   SandboxLayout& layout, ClosedPlaces& closed) {
+  const core::HomePrivatePlaces places = core::home_private_places(home);
+  std::vector<fs::path> private_files, private_dirs;
+  auto in_hidden_part = [&](const fs::path& canonical) { return closed.hold(canonical); };
+  for (const fs::path& place : places.closed) {
+    // A hidden entry that is no link lies in the closed home as written: nothing to resolve.
+    std::error_code ec;
+    if (place.parent_path() == layout.home && lies_in_hidden_part(place, layout.home) &&
+        !fs::is_symlink(fs::symlink_status(place, ec))) {
+      continue;
+    }
+    hide(place, private_files, private_dirs, in_hidden_part);
+  }
+  // Before anything is left open, all of them count as closed for the toolchains of PATH.
+  closed.elsewhere = private_dirs;
+  closed.elsewhere.insert(closed.elsewhere.end(), private_files.begin(), private_files.end());
+  const char* path_variable = std::getenv("PATH");
+  ToolchainPlaces toolchains =
+      toolchain_places(home, path_variable ? path_variable : "", [&](const fs::path& place) { return closed.hold(place); });
+  std::vector<fs::path> reopened = places.reopened;
+  reopened.insert(reopened.end(), toolchains.places.begin(), toolchains.places.end());
+  if (config_dir) reopened.push_back(*config_dir);
+  const std::vector<fs::path> shown = shown_places(reopened, layout.home, layout.home_links);
+  // A toolchain that is a private place of its own is simply left open.
+  auto is_shown = [&](const fs::path& place) { return std::find(shown.begin(), shown.end(), place) != shown.end(); };
+  std::erase_if(private_files, is_shown);
+  std::erase_if(private_dirs, is_shown);
+  layout.private_files = each_once(private_files, private_dirs);
+  layout.private_dirs = each_once(private_dirs, private_dirs);
+  closed.elsewhere = layout.private_dirs;
+  closed.elsewhere.insert(closed.elsewhere.end(), layout.private_files.begin(), layout.private_files.end());
+  std::vector<fs::path> shown_in_closed;
+  std::copy_if(shown.begin(), shown.end(), std::back_inserter(shown_in_closed),
+               [&](const fs::path& place) { return closed.hold(place); });
+  layout.reopened_dirs = each_once(shown_in_closed, shown_in_closed);
+  return toolchains;
 }
 
 // What the command does not see of the host: its temporary folders, the
-// home's private places, the configuration and its backups, the app's Codex
-// sign-in and the home's credential files; and what it sees again of them.
+// home's hidden part and its other private places, the configuration and
+// its backups, the app's Codex sign-in and the home's credential files;
+// and what it sees again of them.
 void add_hidden_places(const SandboxHost& host, const fs::path& temp_root, SandboxLayout& layout) {
   std::error_code ec;
   for (const fs::path& temp : {fs::path("/tmp"), temp_root}) {
@@ -178,28 +195,23 @@ void add_hidden_places(const SandboxHost& host, const fs::path& temp_root, Sandb
     }
   }
   const std::optional<fs::path> config_dir = host.config_dir.empty() ? core::app_config_dir_path() : host.config_dir;
-  const std::optional<fs::path> home = host.home.empty() ? core::home_dir() : host.home;
-  std::vector<fs::path> kept;
-  if (home) kept.push_back(*home);
-  if (config_dir) kept.push_back(*config_dir);
-  add_covered(kept, layout.host_temp_dirs, layout.kept_dirs);
-  const ToolchainPlaces toolchains = home ? toolchain_places(*home) : ToolchainPlaces{};
-  if (home) {
-    const core::HomePrivatePlaces places = core::home_private_places(*home);
-    std::vector<fs::path> reopened = places.reopened;
-    reopened.insert(reopened.end(), toolchains.folders.begin(), toolchains.folders.end());
-    if (config_dir) reopened.push_back(*config_dir);
-    std::vector<fs::path> shown;
-    add_covered(reopened, {fs::path("/")}, shown);
-    // A toolchain that is a hidden entry of its own is simply left open.
-    for (const fs::path& place : places.closed) hide(place, layout.private_files, layout.private_dirs, shown);
-    drop_covered(layout.private_dirs, layout.private_files);
-    close_around_shown(layout.private_dirs, shown);
-    std::copy_if(shown.begin(), shown.end(), std::back_inserter(layout.reopened_dirs), [&](const fs::path& place) {
-      return std::any_of(layout.private_dirs.begin(), layout.private_dirs.end(),
-                         [&](const fs::path& dir) { return path_within(place, dir); });
-    });
+  std::optional<fs::path> home = host.home.empty() ? core::home_dir() : host.home;
+  if (const auto closed = home ? closed_home(*home) : std::nullopt) {
+    layout.home = closed->home;
+    layout.home_entries = closed->entries;
+    layout.home_links = closed->links;
+    home = closed->home;
   }
+  // A home laid out closed takes what it shows from the host's; one closed entry by entry is kept whole.
+  for (const auto& kept : {layout.home.empty() ? home : std::nullopt, config_dir}) {
+    const fs::path canonical = kept ? fs::canonical(*kept, ec) : fs::path();
+    if (!canonical.empty() && !ec && within_any(canonical, layout.host_temp_dirs) &&
+        (layout.home.empty() || !path_within(canonical, layout.home)) &&
+        std::find(layout.kept_dirs.begin(), layout.kept_dirs.end(), canonical) == layout.kept_dirs.end()) {
+      layout.kept_dirs.push_back(canonical);
+    }
+  }
+  ClosedPlaces closed{.home = layout.home};
   std::vector<fs::path> sign_ins;
   if (config_dir) {
     for (const char* name : {core::kConfigFileName, core::kConfigBackupsDirName, core::kCodexStoreDirName}) {
@@ -207,18 +219,15 @@ void add_hidden_places(const SandboxHost& host, const fs::path& temp_root, Sandb
     }
   }
   if (home) {
+    const ToolchainPlaces toolchains = add_private_places(*home, config_dir, layout, closed);
     const std::vector<fs::path> credentials = core::home_credential_paths(*home);
     sign_ins.insert(sign_ins.end(), credentials.begin(), credentials.end());
     sign_ins.insert(sign_ins.end(), toolchains.credential_files.begin(), toolchains.credential_files.end());
   }
-  for (const fs::path& path : sign_ins) hide(path, layout.hidden_files, layout.hidden_dirs);
-  // What a private place already covers needs no mount of its own, unless something shown again holds it.
+  for (const fs::path& path : sign_ins) hide(path, layout.hidden_files, layout.hidden_dirs, [](const fs::path&) { return false; });
+  // What the closed home or a private place already closes needs no mount of its own, unless something shown again holds it.
   auto already_closed = [&](const fs::path& place) {
-    auto within_any = [&](const std::vector<fs::path>& places) {
-      return std::any_of(places.begin(), places.end(), [&](const fs::path& outer) { return path_within(place, outer); });
-    };
-    return (within_any(layout.private_dirs) || within_any(layout.private_files)) &&
-           !within_any(layout.reopened_dirs) && !path_within(place, layout.workspace);
+    return closed.hold(place) && !within_any(place, layout.reopened_dirs) && !path_within(place, layout.workspace);
   };
   std::erase_if(layout.hidden_files, already_closed);
   std::erase_if(layout.hidden_dirs, already_closed);
@@ -313,13 +322,28 @@ std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const
       "--perms", "0700", "--tmpfs", private_temp,
   };
   // Each step may cover what an earlier one showed, so the order matters:
-  // the host's temporary folders, then the home's private places, each with
-  // what is shown again inside it.
-  auto show_read_only = [&](const std::vector<fs::path>& dirs) {
-    for (const fs::path& dir : dirs) args.insert(args.end(), {"--ro-bind", dir.string(), dir.string()});
+  // the host's temporary folders, then the home, then its other private
+  // places, each with what is shown again inside it.
+  auto show_read_only = [&](const std::vector<fs::path>& dirs, const char* bind = "--ro-bind") {
+    for (const fs::path& dir : dirs) args.insert(args.end(), {bind, dir.string(), dir.string()});
   };
-  for (const fs::path& dir : layout.host_temp_dirs) args.insert(args.end(), {"--tmpfs", dir.string()});
+  auto close_temp_dirs = [&](bool in_home) {
+    for (const fs::path& dir : layout.host_temp_dirs) {
+      if ((!layout.home.empty() && path_within(dir, layout.home)) == in_home) args.insert(args.end(), {"--tmpfs", dir.string()});
+    }
+  };
+  close_temp_dirs(false);
   show_read_only(layout.kept_dirs);
+  if (!layout.home.empty()) {
+    args.insert(args.end(), {"--tmpfs", layout.home.string()});
+    for (const SandboxLink& link : layout.home_links) {
+      args.insert(args.end(), {"--symlink", link.target.string(), link.path.string()});
+    }
+    // An entry removed since the home was read is left out.
+    show_read_only(layout.home_entries, "--ro-bind-try");
+    close_temp_dirs(true);
+    args.insert(args.end(), {"--tmpfs", (layout.home / kSandboxHomeCache).string()});
+  }
   // bubblewrap writes what it reads from the descriptor (nothing) to a file
   // of its own and binds that: a bind of the host's /dev/null would be a
   // device that reads "Permission denied".
@@ -342,6 +366,11 @@ std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const
   // After the workspace, so that a workspace holding the configuration does not show it again.
   show_empty(layout.hidden_files);
   for (const fs::path& dir : layout.hidden_dirs) args.insert(args.end(), {"--tmpfs", dir.string()});
+  // Last, once every mount point in it is made: what the command wrote there
+  // would be lost with the sandbox. A workspace that holds the home stays writable.
+  if (!layout.home.empty() && !path_within(layout.home, layout.workspace)) {
+    args.insert(args.end(), {"--remount-ro", layout.home.string()});
+  }
   args.insert(args.end(), {
       // No network, own PID namespace; the command and its children end with the runner.
       "--unshare-all",

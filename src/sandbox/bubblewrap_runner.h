@@ -34,9 +34,24 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv,
 // over for it, whoever owns the folders around the host's temporary folder.
 inline constexpr const char* kSandboxPrivateTemp = "/run/orvane-assistant-tmp";
 
-// Where one run's folders are, all absolute and canonical. What is closed is
-// a bounded list, whatever the size of the home: its hidden entries, where
-// they lead, the named stores; never a walk of the home's visible part.
+// Below the home: the folder where programs keep what they can make again.
+inline constexpr const char* kSandboxHomeCache = ".cache";
+
+// A link the sandbox makes again as it is.
+struct SandboxLink {
+  std::filesystem::path path;
+  std::filesystem::path target;  // as the link holds it
+
+  bool operator==(const SandboxLink&) const = default;
+};
+
+// Where one run's folders are, all absolute and canonical. The home is
+// closed by default: an empty folder of the sandbox's own with its visible
+// entries shown again, so that its hidden entries cost nothing, however
+// many (closed_home.h: unless it holds more visible entries than hidden
+// ones, where each hidden one is closed on its own, as a private place);
+// what is closed or shown again beside is a bounded list, never a walk of
+// the home.
 struct SandboxLayout {
   std::filesystem::path workspace;
   std::filesystem::path runtime_dir;  // empty: none to hide beyond /run
@@ -44,20 +59,32 @@ struct SandboxLayout {
   // The host's temporary folders (/tmp, and $TMPDIR's folder): replaced by
   // an empty one of the sandbox's own, which the command may write.
   std::vector<std::filesystem::path> host_temp_dirs{};
-  // Inside those, shown again read-only: the home and the application's data folder.
+  // Inside those, shown again read-only: the application's data folder, and
+  // the home when it is not laid out (below).
   std::vector<std::filesystem::path> kept_dirs{};
-  // The home's private places (core::home_private_places), less the
-  // toolchains (toolchain_places.h): files read as empty, folders as empty
-  // folders (of the sandbox's own, which the command may fill).
+  // Empty: no home to lay out. Else a read-only folder of the sandbox's own
+  // holding the home's visible entries, each as it is (one bind each; its
+  // links made again), of its hidden entries only the links to a device
+  // (~/.bash_history -> /dev/null), and an empty cache folder
+  // (kSandboxHomeCache) that the command may fill, forgotten after it.
+  std::filesystem::path home{};
+  std::vector<std::filesystem::path> home_entries{};
+  std::vector<SandboxLink> home_links{};
+  // Outside the home's hidden part, the home's other private places
+  // (core::home_private_places: where its hidden entries lead, the XDG
+  // folders; with no home laid out, its hidden entries too), less the toolchains (toolchain_places.h): files read as
+  // empty, folders as empty folders (of the sandbox's own, which the command
+  // may fill).
   std::vector<std::filesystem::path> private_files{};
   std::vector<std::filesystem::path> private_dirs{};
-  // Inside those, shown again read-only: the places of a shell run's
-  // programs, the toolchains and the application's data folder.
+  // Inside the home's hidden part or those, shown again read-only: the
+  // places of a shell run's programs, the toolchains and the application's
+  // data folder.
   std::vector<std::filesystem::path> reopened_dirs{};
   // The application's configuration and its backups, which hold the API
   // keys, its Codex sign-in, the home's credential files and the
   // toolchains' sign-ins: the command finds them empty, whatever was shown
-  // again. Only those that exist.
+  // again. Only those that exist and that nothing else closes.
   std::vector<std::filesystem::path> hidden_files{};
   std::vector<std::filesystem::path> hidden_dirs{};
 };

@@ -123,5 +123,38 @@ TEST(EnvFiles, NamesAndMaskedValues) {
             "A=****\r\n  export B =****\n#C=****\n# a note = not a name\n\nD=\nE=****");
 }
 
+// One check for every text a tool hands the model: a private key withheld
+// whatever the text; an environment file's values all masked; a command's
+// output, which may be any file, with the values masked that name a
+// credential, and ordinary output left as it is.
+TEST(TextForTheModel, KeysWithheldAndCredentialValuesMaskedByWhereTheTextComesFrom) {
+  const std::string key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3Bl\n-----END OPENSSH PRIVATE KEY-----\n";
+  for (ModelText kind : {ModelText::document, ModelText::env_file, ModelText::command_output}) {
+    EXPECT_EQ(screened_for_model("==> id <==\n" + key, kind), std::nullopt);
+  }
+  struct Row {
+    std::string text;
+    ModelText kind;
+    std::string shown;
+  };
+  const Row rows[] = {
+      {"API_TOKEN=abc\nHOST=db\n", ModelText::document, "API_TOKEN=abc\nHOST=db\n"},
+      {"API_TOKEN=abc\nHOST=db\n", ModelText::env_file, "API_TOKEN=****\nHOST=****\n"},
+      {"==> .env <==\nAPI_TOKEN=abc\nexport DB_PASSWORD=pw\nHOST=db\n", ModelText::command_output,
+       "==> .env <==\nAPI_TOKEN=****\nexport DB_PASSWORD=****\nHOST=db\n"},
+      {"[default]\naws_access_key_id = AKIAEXAMPLE\naws_secret_access_key = wJalr\r\n", ModelText::command_output,
+       "[default]\naws_access_key_id = AKIAEXAMPLE\naws_secret_access_key =****\r\n"},
+      {"machine example.com login me password hunter2\n", ModelText::command_output,
+       "machine example.com login me password ****\n"},
+      {"machine a.example\n  login me\n  password hunter2 account acct9\ndefault login anon password x\n",
+       ModelText::command_output, "machine a.example\n  login me\n  password **** account ****\ndefault login anon password ****\n"},
+      {"DATABASE_URL=postgres://app:pg-pass@db:5432/app\nproxy = \"http://me:px@proxy:3128\" and git://host/x@y\n",
+       ModelText::command_output, "DATABASE_URL=postgres://****@db:5432/app\nproxy = \"http://****@proxy:3128\" and git://host/x@y\n"},
+      {"total=5\nthe password is long\nwarning: token expired\nsee https://example.com/a@b\n", ModelText::command_output,
+       "total=5\nthe password is long\nwarning: token expired\nsee https://example.com/a@b\n"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(screened_for_model(row.text, row.kind), row.shown) << row.text;
+}
+
 }  // namespace
 }  // namespace orvane::agent

@@ -13,7 +13,9 @@
 #include "agent_tools/list_files.h"
 #include "agent_tools/open_url.h"
 #include "agent_tools/shell.h"
+#include "core/credential_files.h"
 #include "file_change_fixture.h"
+#include "support/files.h"
 #include "support/running_child.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -493,6 +495,64 @@ TEST_P(AgentReach, LinksDeepInsideTheClosedPlacesAndInstalledCodeAreClosedToUnat
   for (const fs::path& file : open_files) {
     SCOPED_TRACE(file.string());
     EXPECT_THAT(change(GetParam(), file, RunKind::voice), StartsWith("ok"));
+  }
+}
+
+// A stow link four levels below ~/.config behind a cache of 25,000
+// thumbnails, which a walk that stopped early missed; and a cache too large
+// to walk at all, where no unattended change can tell what it would touch
+// and none goes through, saying why.
+TEST_F(AgentReach, ADeepLinkBehindALargeCacheIsFoundAndAWalkThatCannotFinishRefuses) {
+  test::write_empty_files(home() / ".cache/thumbnails", 25'000);
+  put(home() / "dotfiles/nvim/keymaps.lua", "kept");
+  fs::create_directories(home() / ".config/a/b/c");
+  fs::create_directory_symlink(home() / "dotfiles/nvim", home() / ".config/a/b/c/nvim");
+  put(documents() / "notes.txt", "kept");
+  const fs::path keymaps = home() / "dotfiles/nvim/keymaps.lua";
+  EXPECT_THAT(change("write_file", keymaps, RunKind::voice), StartsWith("Host change blocked: without the user's approval"));
+  EXPECT_THAT(change("write_file", documents() / "notes.txt", RunKind::voice), StartsWith("ok"));
+  put(documents() / "notes.txt", "kept");
+
+  test::write_empty_files(home() / ".cache/pictures", core::kPrivateWalkLimit);
+  for (const fs::path& file : {keymaps, documents() / "notes.txt"}) {
+    SCOPED_TRACE(file.string());
+    EXPECT_THAT(change("write_file", file, RunKind::voice),
+                StartsWith("Host change blocked: the home's hidden files and folders hold more than 200000 entries"));
+    EXPECT_EQ(test::read_file(file), "kept");
+  }
+}
+
+// What the sandboxed shell prints reaches the model as read_file hands it
+// over, whichever file the command read: a project's .env masked, a private
+// key in a visible folder withheld, and hard links in visible folders to
+// ~/.netrc and ~/.aws/credentials with their secrets masked (read_file
+// refuses those outright).
+TEST_F(AgentReach, WhatTheShellPrintsPassesTheFileToolsContentCheck) {
+  registry.register_agent_tool(make_configured_shell_tool(kVoiceAssistantShell, {.sandbox_runner = ORVANE_SANDBOX_RUNNER}));
+  put(documents() / "app/.env", "API_TOKEN=env-secret\nDEBUG=1\n");
+  put(home() / "backup/.ssh/id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----\nkey-secret\n-----END OPENSSH PRIVATE KEY-----\n");
+  put(home() / ".netrc", "machine example.com login me password netrc-secret\n");
+  put(home() / ".aws/credentials", "[default]\naws_access_key_id = AKIAEXAMPLE\naws_secret_access_key = aws-secret\n");
+  fs::create_hard_link(home() / ".netrc", documents() / "netrc");
+  fs::create_hard_link(home() / ".aws/credentials", documents() / "aws-credentials");
+  struct Case {
+    std::string file, shell_shows, read_file_shows;
+  };
+  const Case cases[] = {
+      {"Documents/app/.env", "ok: ==> Documents/app/.env <==\nAPI_TOKEN=****\nDEBUG=1\n", "ok: API_TOKEN=****\nDEBUG=****\n"},
+      {"backup/.ssh/id_ed25519", "Output withheld: the command printed a private key", "Read blocked: "},
+      {"Documents/netrc", "ok: ==> Documents/netrc <==\nmachine example.com login me password ****\n", "Read blocked: "},
+      {"Documents/aws-credentials",
+       "ok: ==> Documents/aws-credentials <==\n[default]\naws_access_key_id = AKIAEXAMPLE\naws_secret_access_key =****\n",
+       "Read blocked: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string shown = outcome("shell", {{"command", "head -v " + c.file}}, voice_run("运行 head 读一下这个文件"));
+    EXPECT_THAT(shown, StartsWith(c.shell_shows));
+    const std::string read = outcome("read_file", {{"path", (home() / c.file).string()}}, voice_run("读一下这个文件"));
+    EXPECT_THAT(read, StartsWith(c.read_file_shows));
+    for (const std::string& answer : {shown, read}) EXPECT_EQ(answer.find("-secret"), std::string::npos) << answer;
   }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "sandbox/bubblewrap_runner.h"
@@ -45,7 +47,7 @@ TEST_F(SandboxOnADeveloperHome, OrdinaryWorkRunsAndWhatIsClosedReadsAbsentOrEmpt
     std::string name, script, out;
   };
   const Case cases[] = {
-      {"git, with a ~/.gitconfig",
+      {"git, with a linked ~/.gitconfig",
        "git -C ~/projects/app log --format=%s && git -C ~/projects/app status --short && git init -q repo && "
        "git -C repo -c user.name=a -c user.email=a@example.com commit -q --allow-empty -m made && git -C repo log --format=%s",
        "first commit\nmade\n"},
@@ -57,20 +59,28 @@ TEST_F(SandboxOnADeveloperHome, OrdinaryWorkRunsAndWhatIsClosedReadsAbsentOrEmpt
       {"node in two pnpm projects",
        "for p in web site; do (cd ~/projects/$p && node -e \"console.log(require('greet'))\"); done",
        "greetings from the store\ngreetings from the store\n"},
-      {"toolchains under hidden folders", "cargo-hello && nvm-hello && pyenv-hello && pipx-hello",
-       "cargo ran\nnvm ran\npyenv ran\npipx ran\n"},
+      {"toolchains in their managers' default places, a Nix profile among them",
+       "for t in cargo nvm pyenv pipx asdf mise sdkman poetry dotnet ghcup bun pnpm nix; do $t-hello; done",
+       "cargo ran\nnvm ran\npyenv ran\npipx ran\nasdf ran\nmise ran\nsdkman ran\npoetry ran\ndotnet ran\nghcup ran\n"
+       "bun ran\npnpm ran\nnix ran\n"},
       {"the last of a hundred thousand photos", "ls ~/photos/album-099 | tail -n 1 && ls ~/photos | wc -l",
        "img-0999.jpg\n100\n"},
       {"~/.bash_history -> /dev/null leaves /dev whole",
        "readlink ~/.bash_history && echo x >> ~/.bash_history && head -c 4 /dev/urandom | wc -c", "/dev/null\n4\n"},
-      {"closed files read as empty files",
-       "for f in .gitconfig .netrc .npmrc .cargo/credentials.toml; do test -f ~/$f && echo \"$f $(wc -c < ~/$f)\"; done",
-       ".gitconfig 0\n.netrc 0\n.npmrc 0\n.cargo/credentials.toml 0\n"},
-      {"closed folders read as empty folders, pnpm's store among them",
-       "for d in .ssh .config .cache .local/share/pnpm; do echo \"$d $(ls -A ~/$d | wc -l)\"; done && ls ~/.local/share",
-       ".ssh 0\n.config 0\n.cache 0\n.local/share/pnpm 0\npipx\npnpm\n"},
+      {"hidden entries are absent, linked ones too, and the home takes no new one",
+       "for f in .gitconfig .netrc .npmrc .ssh .config .hidden-000 .hidden-002; do test -e ~/$f || echo \"$f\"; done; "
+       "touch ~/.made ~/made 2>/dev/null || echo refused",
+       ".gitconfig\n.netrc\n.npmrc\n.ssh\n.config\n.hidden-000\n.hidden-002\nrefused\n"},
+      {"the cache is an empty folder the command may fill",
+       "ls -A ~/.cache | wc -l && mkdir -p ~/.cache/pip && echo made > ~/.cache/pip/x && cat ~/.cache/pip/x", "0\nmade\n"},
+      {"the toolchains' sign-ins read as empty files",
+       "for f in .cargo/credentials.toml .cargo/config.toml .nvm/versions/node/v20.0.0/etc/npmrc; do "
+       "echo \"$f $(wc -c < ~/$f)\"; done",
+       ".cargo/credentials.toml 0\n.cargo/config.toml 0\n.nvm/versions/node/v20.0.0/etc/npmrc 0\n"},
+      {"where settings link to reads as an empty folder", "ls -A ~/dotfiles | wc -l", "0\n"},
+      {"of ~/.local/share only the toolchains show", "ls ~/.local/share", "mise\npipx\npnpm\npypoetry\n"},
       {"no sign-in anywhere in the hidden places",
-       "grep -r -a -l -e -secret ~/.[a-z]* 2>/dev/null; echo \"grep: $?\"", "grep: 1\n"},
+       "grep -r -a -l -e -secret ~/.[a-z]* ~/dotfiles 2>/dev/null; echo \"grep: $?\"", "grep: 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,36 +92,44 @@ TEST_F(SandboxOnADeveloperHome, OrdinaryWorkRunsAndWhatIsClosedReadsAbsentOrEmpt
   }
 }
 
-// Every mount lies outside the home's visible part, so neither its size nor
-// its hard links change what the sandbox mounts; the toolchain folders that
-// are hidden entries of their own are not mounted at all, nor are the shown
-// places of a closed folder that holds only a few folders.
-TEST_F(SandboxOnADeveloperHome, MountsNothingOfTheVisibleHome) {
+// The home costs one bind for each visible entry at its top, whatever lies
+// below them, and nothing for a hidden one: 150 of them, and a hundred more,
+// change no argument. Beside the home, what is closed or shown again lies
+// below its hidden entries or outside it, and the one visible folder closed
+// is the dotfiles folder that settings link into.
+TEST_F(SandboxOnADeveloperHome, ClosesTheHomeWhateverItsHiddenEntriesAndMountsNothingBelowItsVisibleOnes) {
   const test::ScopedEnv config_home("XDG_CONFIG_HOME", std::nullopt), data_home("XDG_DATA_HOME", std::nullopt),
-      state_home("XDG_STATE_HOME", std::nullopt), codex_home("CODEX_HOME", std::nullopt);
+      state_home("XDG_STATE_HOME", std::nullopt), codex_home("CODEX_HOME", std::nullopt),
+      path("PATH", home().path_variable());
   fs::create_directories(workspace());
-  auto layout = sandbox_layout(workspace(), workspace().string(),
-                               {.config_dir = home() / ".config/Orvane", .home = home().path()});
+  const SandboxHost host{.config_dir = home() / ".config/Orvane", .home = home().path()};
+  auto layout = sandbox_layout(workspace(), workspace().string(), host);
   ASSERT_TRUE(layout) << layout.error();
-  std::vector<fs::path> mounted;
-  for (const auto* places : {&layout->private_files, &layout->private_dirs, &layout->reopened_dirs,
-                             &layout->hidden_files, &layout->hidden_dirs}) {
-    mounted.insert(mounted.end(), places->begin(), places->end());
+  EXPECT_EQ(layout->home, home().path());
+  std::vector<fs::path> entries = layout->home_entries;
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<fs::path>{home() / "dotfiles", home() / "photos", home() / "projects"}));
+  EXPECT_EQ(layout->home_links, (std::vector<SandboxLink>{{home() / ".bash_history", "/dev/null"},
+                                                          {home() / ".nix-profile", fs::canonical(home() / ".nix-profile")}}));
+  EXPECT_EQ(layout->private_dirs, std::vector<fs::path>{home() / "dotfiles"});
+  EXPECT_EQ(layout->private_files, std::vector<fs::path>{});
+  for (const auto* places : {&layout->reopened_dirs, &layout->hidden_files, &layout->hidden_dirs}) {
+    for (const fs::path& place : *places) {
+      const fs::path below = place.lexically_relative(home().path());
+      EXPECT_TRUE(!below.empty() && below.begin()->string().starts_with('.')) << place;
+    }
   }
-  for (const fs::path& place : mounted) {
-    // Outside the home ("../..") or below one of its hidden entries.
-    const fs::path below = place.lexically_relative(home().path());
-    EXPECT_TRUE(!below.empty() && below.begin()->string().starts_with('.')) << place;
-  }
-  // ~/.local, which holds a few folders only, is closed around what it shows.
-  const std::vector<fs::path> expected_private_dirs = {home() / ".cache", home() / ".config",
-                                                       home() / ".local/share/pnpm", home() / ".ssh"};
-  std::vector<fs::path> private_dirs = layout->private_dirs;
-  std::sort(private_dirs.begin(), private_dirs.end());
-  EXPECT_EQ(private_dirs, expected_private_dirs);
-  EXPECT_EQ(layout->reopened_dirs, std::vector<fs::path>{});
-  const std::vector<fs::path> expected_hidden = {home() / ".cargo/credentials.toml"};
-  EXPECT_EQ(layout->hidden_files, expected_hidden);
+  std::vector<fs::path> hidden = layout->hidden_files;
+  std::sort(hidden.begin(), hidden.end());
+  EXPECT_EQ(hidden, (std::vector<fs::path>{home() / ".cargo/config.toml", home() / ".cargo/credentials.toml",
+                                           home() / ".nvm/versions/node/v20.0.0/etc/npmrc"}));
+
+  const std::vector<std::string> arguments = bubblewrap_arguments(*layout, {"true"}, 3, 4, {});
+  for (int i = 0; i < 100; ++i) test::write_file(home() / fmt::format(".more-{:03}", i), "more-secret\n");
+  auto more = sandbox_layout(workspace(), workspace().string(), host);
+  for (int i = 0; i < 100; ++i) fs::remove(home() / fmt::format(".more-{:03}", i));
+  ASSERT_TRUE(more) << more.error();
+  EXPECT_EQ(bubblewrap_arguments(*more, {"true"}, 3, 4, {}), arguments);
 }
 
 // Links from the home's hidden entries: a dotfiles folder the user owns is
@@ -137,6 +155,28 @@ TEST(SandboxLayoutOfLinkedDotfiles, ClosesTheUsersDotfilesFolderAndNoSystemFolde
   ASSERT_TRUE(layout) << layout.error();
   EXPECT_EQ(layout->private_dirs, std::vector<fs::path>{home / "dotfiles"});
   EXPECT_EQ(layout->private_files, std::vector<fs::path>{"/etc/passwd"});
+}
+
+// A home with more visible entries at its top than hidden ones, which would
+// cost more mounts shown again one by one, is closed entry by entry instead:
+// its hidden files read as empty files and its hidden folders as empty
+// ones, while the toolchains still run.
+TEST(SandboxOnAHomeOfManyVisibleEntries, ClosesItsHiddenEntriesOneByOne) {
+  const test::TempDir dir;
+  const fs::path home = fs::canonical(dir.path());
+  for (int i = 0; i < 30; ++i) test::write_file(home / fmt::format("download-{:04}.txt", i), "");
+  test::write_file(home / "download-0000.txt", "visible\n");
+  test::write_file(home / ".netrc", "machine example.com password netrc-secret\n");
+  test::write_file(home / ".config/app/settings", "settings-secret\n");
+  test::write_file(home / ".cargo/bin/cargo-hello", "#!/bin/sh\necho 'cargo ran'\n");
+  fs::permissions(home / ".cargo/bin/cargo-hello", fs::perms::owner_all);
+  fs::create_directories(home / "workspace");
+  auto result = testing::run_to_end(
+      {"/bin/sh", "-c", "cat ~/download-0000.txt && wc -c < ~/.netrc && ls -A ~/.config | wc -l && cargo-hello"},
+      home / "workspace",
+      {{"PATH", (home / ".cargo/bin").string() + ":/usr/bin:/bin"}, {"HOME", home.string()}, {"LANG", "C.UTF-8"}});
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->stdout_text, "visible\n0\n0\ncargo ran\n") << result->stderr_text;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "support/developer_home.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -34,11 +33,13 @@ std::optional<std::filesystem::path> node_folder() {
 
 namespace fs = std::filesystem;
 
-void script(const fs::path& path, const std::string& line) {
-  write_file(path, "#!/bin/sh\necho '" + line + "'\n");
+void executable(const fs::path& path, const std::string& text) {
+  write_file(path, text);
   fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec);
 }
+
+void script(const fs::path& path, const std::string& line) { executable(path, "#!/bin/sh\necho '" + line + "'\n"); }
 
 void run_or_throw(const std::vector<std::string>& argv, const fs::path& cwd, const fs::path& home) {
   const ChildResult result = run_child(argv, cwd, {"PATH=/usr/bin:/bin", "HOME=" + home.string(), "LANG=C.UTF-8"});
@@ -57,23 +58,18 @@ void pnpm_project(const fs::path& project, const fs::path& store_file) {
   fs::create_directory_symlink(".pnpm/greet@1.0.0/node_modules/greet", project / "node_modules/greet");
 }
 
-void photos(const fs::path& folder, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const fs::path album = folder / fmt::format("album-{:03}", i / 1000);
-    if (i % 1000 == 0) fs::create_directories(album);
-    const int fd = ::open((album / fmt::format("img-{:04}.jpg", i % 1000)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::runtime_error("cannot make a photo in " + album.string());
-    ::close(fd);
-  }
-}
-
 }  // namespace developer_home
 
 DeveloperHome::DeveloperHome(std::size_t photos, const std::filesystem::path& parent)
     : dir_(parent.empty() ? std::make_unique<TempDir>() : std::make_unique<TempDir>(parent)),
+      nix_store_(std::make_unique<TempDir>(kNixStoreParent)),
       home_(std::filesystem::canonical(dir_->path())) {
   using namespace developer_home;
-  write_file(home_ / ".gitconfig", "[user]\n\tname = Closed\n\temail = closed@example.com\n# gitconfig-secret\n");
+  // A dotfiles folder the settings link into, as stow lays it out.
+  write_file(home_ / "dotfiles/gitconfig",
+             "[user]\n\tname = Closed\n\temail = closed@example.com\n[include]\n\tpath = ~/dotfiles/gitconfig.local\n");
+  write_file(home_ / "dotfiles/gitconfig.local", "[credential]\n\thelper = store # gitconfig-secret\n");
+  fs::create_symlink("dotfiles/gitconfig", home_ / ".gitconfig");
   fs::create_symlink("/dev/null", home_ / ".bash_history");
   write_file(home_ / ".netrc", "machine example.com login me password netrc-secret\n");
   write_file(home_ / ".npmrc", "//registry.npmjs.org/:_authToken=npm-secret\n");
@@ -90,6 +86,16 @@ DeveloperHome::DeveloperHome(std::size_t photos, const std::filesystem::path& pa
   fs::create_directories(home_ / ".local/bin");
   fs::create_symlink(home_ / ".local/share/pipx/venvs/hello/bin/pipx-hello", home_ / ".local/bin/pipx-hello");
 
+  write_file(home_ / ".nvm/versions/node/v20.0.0/etc/npmrc", "//registry.npmjs.org/:_authToken=npm-global-secret\n");
+  write_file(home_ / ".cargo/config.toml",
+             "[registry]\ntoken = \"cargo-config-secret\"\n[http]\nproxy = \"http://me:proxy-secret@proxy:3128\"\n");
+  version_managers();
+  for (int i = 0; i < kHiddenEntries; ++i) {
+    // Two in three a file, the others a folder: settings of programs no list knows.
+    const fs::path entry = home_ / fmt::format(".hidden-{:03}", i);
+    write_file(i % 3 == 2 ? entry / "settings" : entry, "hidden-secret\n");
+  }
+
   const fs::path store_file = home_ / ".local/share/pnpm/store/v3/files/3f/9a1c-index";
   write_file(store_file, "module.exports = 'greetings from the store';\n");
   pnpm_project(home_ / "projects/web", store_file);
@@ -105,12 +111,58 @@ DeveloperHome::DeveloperHome(std::size_t photos, const std::filesystem::path& pa
   // The system's pip, seen through the environment's system site packages.
   run_or_throw({"/usr/bin/python3", "-m", "venv", "--without-pip", "--system-site-packages", "venv"}, app, home_);
 
-  developer_home::photos(home_ / "photos", photos);
+  write_empty_files(home_ / "photos", photos);
+}
+
+// The version managers whose programs are links or shims into their own
+// folders, each in its default place and linked as the manager links it.
+void DeveloperHome::version_managers() {
+  using namespace developer_home;
+  // asdf: a shim that picks the version ~/.tool-versions names.
+  write_file(home_ / ".tool-versions", "hello 1.0\n");
+  script(home_ / ".asdf/installs/hello/1.0/bin/asdf-hello", "asdf ran");
+  executable(home_ / ".asdf/shims/asdf-hello",
+             "#!/bin/sh\nexec \"$HOME/.asdf/installs/hello/$(sed -n 's/^hello //p' \"$HOME/.tool-versions\")/bin/asdf-hello\"\n");
+  // mise: every shim is a link to mise, which runs the install its name names.
+  script(home_ / ".local/share/mise/installs/hello/1.0/bin/mise-hello", "mise ran");
+  executable(home_ / ".local/bin/mise",
+             "#!/bin/sh\nexec \"$HOME/.local/share/mise/installs/hello/1.0/bin/$(basename \"$0\")\"\n");
+  fs::create_directories(home_ / ".local/share/mise/shims");
+  fs::create_symlink(home_ / ".local/bin/mise", home_ / ".local/share/mise/shims/mise-hello");
+  // SDKMAN: a candidate's "current" is a link to its version.
+  script(home_ / ".sdkman/candidates/java/21.0.1/bin/sdkman-hello", "sdkman ran");
+  fs::create_directory_symlink("21.0.1", home_ / ".sdkman/candidates/java/current");
+  // Poetry's installer: a link from ~/.local/bin into its own virtual environment.
+  script(home_ / ".local/share/pypoetry/venv/bin/poetry-hello", "poetry ran");
+  fs::create_symlink(home_ / ".local/share/pypoetry/venv/bin/poetry-hello", home_ / ".local/bin/poetry-hello");
+  script(home_ / ".dotnet/dotnet-hello", "dotnet ran");
+  // ghcup and bun: relative links from their bin/ into what they installed.
+  script(home_ / ".ghcup/ghc/9.4.8/bin/ghcup-hello", "ghcup ran");
+  fs::create_directories(home_ / ".ghcup/bin");
+  fs::create_symlink("../ghc/9.4.8/bin/ghcup-hello", home_ / ".ghcup/bin/ghcup-hello");
+  script(home_ / ".bun/install/global/node_modules/hello/bin.sh", "bun ran");
+  fs::create_directories(home_ / ".bun/bin");
+  fs::create_symlink("../install/global/node_modules/hello/bin.sh", home_ / ".bun/bin/bun-hello");
+  script(home_ / ".local/share/pnpm/pnpm-hello", "pnpm ran");
+  // A Nix profile as Nix 2.14 and later lay it out: a link through the
+  // profiles in ~/.local/state to a store path outside the home, whose
+  // programs link to other store paths.
+  const fs::path store = nix_store_->path();
+  script(store / "0abc-hello-1.0/bin/nix-hello", "nix ran");
+  fs::create_directories(store / "1def-user-environment/bin");
+  fs::create_symlink(store / "0abc-hello-1.0/bin/nix-hello", store / "1def-user-environment/bin/nix-hello");
+  const fs::path profiles = home_ / ".local/state/nix/profiles";
+  fs::create_directories(profiles);
+  fs::create_directory_symlink(store / "1def-user-environment", profiles / "profile-1-link");
+  fs::create_directory_symlink("profile-1-link", profiles / "profile");
+  fs::create_directory_symlink(profiles / "profile", home_ / ".nix-profile");
 }
 
 std::string DeveloperHome::path_variable() const {
   std::string path;
-  for (const char* folder : {".cargo/bin", ".local/bin", ".nvm/versions/node/v20.0.0/bin", ".pyenv/shims"}) {
+  for (const char* folder : {".cargo/bin", ".local/bin", ".nvm/versions/node/v20.0.0/bin", ".pyenv/shims", ".asdf/shims",
+                             ".local/share/mise/shims", ".sdkman/candidates/java/current/bin", ".dotnet", ".ghcup/bin",
+                             ".bun/bin", ".local/share/pnpm", ".nix-profile/bin"}) {
     path += (home_ / folder).string() + ":";
   }
   if (const auto node = developer_home::node_folder()) path += node->string() + ":";

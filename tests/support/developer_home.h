@@ -1,11 +1,15 @@
 #pragma once
 // A developer's home as users have it, made in a temporary folder: settings
-// and sign-ins in hidden entries (~/.gitconfig, ~/.netrc, ~/.ssh, ~/.config,
-// ~/.bash_history -> /dev/null), toolchains under hidden folders (cargo, nvm,
-// pyenv, a pipx link from ~/.local/bin), projects (a git repository with a
-// .env and a Python virtual environment, two pnpm projects whose packages
-// are hard links into the store under ~/.local/share) and a large tree of
-// photos. Every sign-in holds a value ending in "-secret".
+// and sign-ins in hidden entries (~/.gitconfig linked into a dotfiles
+// folder, ~/.netrc, ~/.ssh, ~/.config, ~/.bash_history -> /dev/null, and
+// 150 hidden entries of programs no list knows), toolchains in their
+// managers' default places (cargo, nvm, pyenv, pipx, asdf, mise, SDKMAN,
+// Poetry, dotnet, ghcup, bun, pnpm, a Nix profile leading to a store outside
+// the home), projects (a git repository with a .env and a Python virtual
+// environment, two pnpm projects whose packages are hard links into the
+// store under ~/.local/share) and a large tree of photos. Every sign-in
+// holds a value ending in "-secret"; each toolchain's program "<name>-hello"
+// prints "<name> ran".
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -26,8 +30,15 @@ class DeveloperHome {
   // The toolchains' program folders, then /usr/bin and /bin.
   std::string path_variable() const;
 
+  static constexpr int kHiddenEntries = 150;
+  // Where the Nix store is made: outside the temporary folder, which the sandbox closes, as /nix is.
+  static constexpr const char* kNixStoreParent = "/var/tmp";
+
  private:
+  void version_managers();
+
   std::unique_ptr<TempDir> dir_;
+  std::unique_ptr<TempDir> nix_store_;
   std::filesystem::path home_;
 };
 

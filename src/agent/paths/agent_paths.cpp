@@ -337,31 +337,41 @@ bool holds_sign_in_credentials(const fs::path& path, const fs::path& data_dir, c
   return std::any_of(credentials.begin(), credentials.end(), [&](const fs::path& file) { return lies_within(path, file); });
 }
 
-bool lies_in_private_place(const fs::path& path, const fs::path& data_dir, const std::optional<fs::path>& home,
-                           PrivatePlaceUse use) {
-  if (!home) return false;
+PrivatePlaceFinding find_private_place(const fs::path& path, const fs::path& data_dir, const std::optional<fs::path>& home,
+                                       PrivatePlaceUse use) {
+  if (!home) return PrivatePlaceFinding::outside;
   const auto resolved = resolve_through_existing_ancestor(path);
   // Exemptions count where the path really lies: a link in them leads out.
   auto really_within = [&](const fs::path& folder) {
     const auto resolved_folder = resolve_through_existing_ancestor(folder);
     return resolved && resolved_folder && strip_root_ignore_case(*resolved, *resolved_folder);
   };
-  if (really_within(data_dir)) return false;
+  if (really_within(data_dir)) return PrivatePlaceFinding::outside;
   const core::HomePrivatePlaces places = core::home_private_places(*home);
   if (use == PrivatePlaceUse::read && std::any_of(places.reopened.begin(), places.reopened.end(), really_within)) {
-    return false;
+    return PrivatePlaceFinding::outside;
   }
   auto within_any = [&](const std::vector<fs::path>& folders) {
     return std::any_of(folders.begin(), folders.end(), [&](const fs::path& place) { return lies_within(path, place); });
   };
-  if (within_any(places.closed)) return true;
+  if (within_any(places.closed)) return PrivatePlaceFinding::inside;
   // A change also stays out of where a link deeper inside them leads.
-  if (use == PrivatePlaceUse::write && within_any(core::link_targets_in(places.closed, *home))) return true;
+  if (use == PrivatePlaceUse::write) {
+    const auto targets = core::link_targets_in(places.closed, *home);
+    if (!targets) return PrivatePlaceFinding::undecided;
+    if (within_any(*targets)) return PrivatePlaceFinding::inside;
+  }
   // A hard link of a file there; a walk too long to tell counts as one.
   const auto identity = core::shared_file_identity(path);
-  if (!identity) return false;
+  if (!identity) return PrivatePlaceFinding::outside;
   const auto shared = core::shared_files_in(places.closed);
-  return !shared || shared->contains(*identity);
+  if (!shared) return PrivatePlaceFinding::undecided;
+  return shared->contains(*identity) ? PrivatePlaceFinding::inside : PrivatePlaceFinding::outside;
+}
+
+bool lies_in_private_place(const fs::path& path, const fs::path& data_dir, const std::optional<fs::path>& home,
+                           PrivatePlaceUse use) {
+  return find_private_place(path, data_dir, home, use) != PrivatePlaceFinding::outside;
 }
 
 bool is_in_assistant_shell_workspace(const fs::path& path, const fs::path& data_dir) {

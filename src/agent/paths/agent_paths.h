@@ -110,11 +110,16 @@ bool holds_sign_in_credentials(const std::filesystem::path& path, const std::fil
 // What a use of a private place may still reach: a read keeps the
 // places a shell run needs open (core::HomePrivatePlaces::reopened).
 enum class PrivatePlaceUse { read, write };
-// The path lies in a place where other programs keep their settings and
-// sign-ins (core::home_private_places): as written, once links are
+// Whether the path lies in a place where other programs keep their settings
+// and sign-ins (core::home_private_places): as written, once links are
 // followed, or as a hard link of a file there; for a write also where a
-// link at any depth inside them leads (core::link_targets_in). The application's data
-// folder, where the path really lies in it, has its own rules and is not.
+// link at any depth inside them leads (core::link_targets_in). The
+// application's data folder, where the path really lies in it, has its own
+// rules and is not. `undecided`: a walk of the places was too long to tell.
+enum class PrivatePlaceFinding { outside, inside, undecided };
+PrivatePlaceFinding find_private_place(const std::filesystem::path& path, const std::filesystem::path& data_dir,
+                                       const std::optional<std::filesystem::path>& home, PrivatePlaceUse use);
+// find_private_place, an undecided one counting as inside.
 bool lies_in_private_place(const std::filesystem::path& path, const std::filesystem::path& data_dir,
                            const std::optional<std::filesystem::path>& home, PrivatePlaceUse use);
 bool is_in_assistant_shell_workspace(const std::filesystem::path& path, const std::filesystem::path& data_dir);
