@@ -2,11 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, describe, expect, it } from 'vitest';
 import { TitleBar } from '../../src/shell/TitleBar';
 import { FakeNative, settle } from './fake-transport';
-
-const setVisibility = (state: DocumentVisibilityState) => {
-  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => state });
-  document.dispatchEvent(new Event('visibilitychange'));
-};
+import { setVisibility } from './page-visibility';
 
 afterEach(() => {
   cleanup();
