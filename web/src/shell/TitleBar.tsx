@@ -1,4 +1,4 @@
-import { useEffect, useState, type MouseEvent, type ReactNode } from 'react';
+import { useCallback, useEffect, useState, type MouseEvent, type ReactNode } from 'react';
 import { getCurrentWindow } from '../bridge/window';
 import { t } from '../i18n/translate';
 import { usePageVisible } from '../pages/common/use-page-visible';
@@ -15,14 +15,18 @@ type TitleButtonName = 'minimize' | 'maximize' | 'close';
 // The button the pointer is over, as the page last saw it move. A window
 // hidden with the pointer on a button (closed with its ×) hears no leave, so
 // the web view's own :hover would keep the button lit when the window shows
-// again; this ends with the page's visibility.
+// again; this ends with the page's visibility, and a move the hidden page
+// still hears (the web view replays the pointer's last place) lights nothing.
 function useHoveredButton(): [TitleButtonName | null, (name: TitleButtonName | null) => void] {
   const visible = usePageVisible();
   const [hovered, setHovered] = useState<TitleButtonName | null>(null);
   useEffect(() => {
     if (!visible) setHovered(null);
   }, [visible]);
-  return [hovered, setHovered];
+  const hover = useCallback((name: TitleButtonName | null) => {
+    if (name === null || document.visibilityState === 'visible') setHovered(name);
+  }, []);
+  return [hovered, hover];
 }
 
 function TitleButton({ name, label, hovered, onHover, onClick, children }: {

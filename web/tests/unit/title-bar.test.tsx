@@ -26,6 +26,7 @@ describe('title bar', () => {
     await act(() => settle());
     expect(native.callsOf(command).length).toBe(1);
     act(() => setVisibility('hidden'));
+    fireEvent.pointerMove(button);  // the pointer's last place, replayed to the hidden page
     act(() => setVisibility('visible'));
     expect(button.classList.contains('hovered')).toBe(false);
     fireEvent.pointerMove(button);
