@@ -110,8 +110,9 @@ boost::asio::awaitable<Result<agent::ModelAnswer>> read_chat_stream(net::HttpBod
   bool shown = false;  // a snapshot went to the observer: later silences are not told
   while (true) {
     auto next = body.next_chunk();
+    StreamSilenceObserver told = shown ? StreamSilenceObserver() : on_silence;
     auto chunk = co_await bounded_wait(stop, std::move(next), "Chat streaming read failed: " + no_answer_within_limit(),
-                                       shown ? StreamSilenceObserver{} : on_silence);
+                                       std::move(told));
     if (!chunk) co_return fail(std::move(chunk.error()));
     if (!*chunk) co_return fail("Chat streaming read failed: " + describe(chunk->error()));
     if (!**chunk) co_return reader.end_of_body();
