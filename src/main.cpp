@@ -6,6 +6,7 @@
 #include "core/memory_release.h"
 #include "platform/app_identity.h"
 #include "platform/embedded_asset_table.h"
+#include "platform_linux/inherited_children.h"
 #include "platform_linux/process_arguments.h"
 #include "sandbox/runner_entry.h"
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
   orvane::platform::linux_desktop::drop_environment_variables(orvane::agent::is_secret_env_var);
   // The runner mode ends the process before anything of the application exists.
   if (const auto runner = orvane::sandbox::sandbox_runner_main(args); runner.handled) return runner.exit_code;
+  // After a restart or an update the old image's children are this process's to reap.
+  orvane::platform::linux_desktop::reap_inherited_children();
   const auto outcome = orvane::app::startup::run(args, orvane::platform::front_end_assets());
   // After an update the application is gone and the process becomes the new
   // version; after a restart, itself again.

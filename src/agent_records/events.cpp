@@ -73,11 +73,19 @@ struct RecordTraits<agent::RetryNotice> {
 };
 
 template <>
+struct RecordTraits<agent::UnansweredNotice> {
+  using T = agent::UnansweredNotice;
+  static constexpr std::string_view name = "AgentUnansweredNotice";
+  static constexpr auto fields = std::tuple{field("request", &T::request), field("wait_left_ms", &T::wait_left_ms)};
+};
+
+template <>
 struct RecordTraits<agent::StatusChangeEvent> {
   using T = agent::StatusChangeEvent;
   static constexpr std::string_view name = "AgentStatusChangeEvent";
   static constexpr auto fields =
-      std::tuple{field("status", &T::status), field("retry", &T::retry, defaulted, omit_when_absent)};
+      std::tuple{field("status", &T::status), field("retry", &T::retry, defaulted, omit_when_absent),
+                 field("unanswered", &T::unanswered, defaulted, omit_when_absent)};
 };
 
 template <>
@@ -134,6 +142,7 @@ struct RecordTraits<agent::PlanUpdateEvent> {
 template struct RecordCodec<agent::SessionUsage>;
 template struct RecordCodec<agent::PlanStep>;
 template struct RecordCodec<agent::RetryNotice>;
+template struct RecordCodec<agent::UnansweredNotice>;
 template struct RecordCodec<agent::ToolCallStartEvent>;
 template struct RecordCodec<agent::ToolExecutingEvent>;
 template struct RecordCodec<agent::ToolActivityEvent>;

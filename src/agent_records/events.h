@@ -83,9 +83,19 @@ struct RetryNotice {
   std::uint64_t delay_ms = 0;  // the wait before it
   RetryReason reason = RetryReason::connection;
 };
+// Which request of a model call is still without an answer.
+enum class UnansweredRequest { streaming, plain };
+// A model call that has had no answer for a while, so that a long silence
+// says so: when the wait of its request ends, a streaming request gives way
+// to a plain one, and a plain one is tried again.
+struct UnansweredNotice {
+  UnansweredRequest request = UnansweredRequest::streaming;
+  std::uint64_t wait_left_ms = 0;  // until that wait ends
+};
 struct StatusChangeEvent {
   SessionStatus status = SessionStatus::idle;
-  std::optional<RetryNotice> retry{};  // "retrying" from the model call's retry only
+  std::optional<RetryNotice> retry{};            // "retrying" from the model call's retry only
+  std::optional<UnansweredNotice> unanswered{};  // "thinking" while the chat's model call is silent
 };
 struct UsageUpdateEvent {
   SessionUsage usage{};

@@ -32,6 +32,12 @@ struct EnumTraits<agent::RetryReason> {
 };
 
 template <>
+struct EnumTraits<agent::UnansweredRequest> {
+  using R = agent::UnansweredRequest;
+  static constexpr std::pair<R, std::string_view> variants[] = {{R::streaming, "streaming"}, {R::plain, "plain"}};
+};
+
+template <>
 struct EnumTraits<agent::AgentProfile> {
   using P = agent::AgentProfile;
   static constexpr std::pair<P, std::string_view> variants[] = {{P::voice_assistant, "voice_assistant"},
@@ -55,6 +61,7 @@ struct TaggedTraits<agent::AgentEvent> {
 ORVANE_AGENT_EVENT_CODEC(SessionUsage)
 ORVANE_AGENT_EVENT_CODEC(PlanStep)
 ORVANE_AGENT_EVENT_CODEC(RetryNotice)
+ORVANE_AGENT_EVENT_CODEC(UnansweredNotice)
 ORVANE_AGENT_EVENT_CODEC(ToolCallStartEvent)
 ORVANE_AGENT_EVENT_CODEC(ToolExecutingEvent)
 ORVANE_AGENT_EVENT_CODEC(ToolActivityEvent)

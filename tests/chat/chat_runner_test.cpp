@@ -99,16 +99,18 @@ struct Rig {
     std::lock_guard lock(mutex);
     return events;
   }
-  // The event types in order, with the deltas' texts and counts.
+  // An event's type, with a delta's text or count and a result's output.
+  static std::string step_of(const Value& event) {
+    std::string type = event["type"];
+    if (type == "assistant_delta") type += ":" + event["text"].get<std::string>();
+    if (type == "reasoning_delta") type += ":" + std::to_string(event["delta_chars"].get<int>());
+    if (type == "tool_result") type += ":" + event["output"].dump();
+    return type;
+  }
+  // The event types in order.
   std::vector<std::string> trail() {
     std::vector<std::string> out;
-    for (const auto& event : seen()) {
-      std::string type = event["type"];
-      if (type == "assistant_delta") type += ":" + event["text"].get<std::string>();
-      if (type == "reasoning_delta") type += ":" + std::to_string(event["delta_chars"].get<int>());
-      if (type == "tool_result") type += ":" + event["output"].dump();
-      out.push_back(type);
-    }
+    for (const auto& event : seen()) out.push_back(step_of(event));
     return out;
   }
   std::size_t count(std::string_view type) {
@@ -357,6 +359,11 @@ TEST_F(ChatRunner, AStopWhileAChunkIsHeldEndsTheTurnAsCancelledWithoutAnError) {
   EXPECT_EQ(stored().messages.size(), 1u);
 }
 
+// A silent model, with what the page hears on the way: from the first wait
+// on, that the service has not answered and what comes next (the plain
+// request once the stream's wait ends, then each retry), until the
+// time-out's own message. A stream that has shown text, or a quick fallback
+// (the retry test below), says nothing of it.
 TEST_F(ChatRunner, ASilentModelEndsTheTurnWithTheTimeOutMessage) {
   // Calls of this provider end after a second: the fallback's time limit.
   static const ai::LanguageModelProvider kQuick{.id = "quick_chat_test", .model_call_timeout_secs = 1};
@@ -364,18 +371,39 @@ TEST_F(ChatRunner, ASilentModelEndsTheTurnWithTheTimeOutMessage) {
   struct Case {
     const char* name;
     std::optional<test::HttpReply> stalled_request;  // none: a stream that falls silent after its first text
-    std::vector<std::string> trail;
+    std::vector<std::string> heard;                  // the chat's events and the model call's statuses, in order
   };
   test::HttpReply no_head = test::HttpReply::json("{}");
   no_head.hold_at = 0;
   const Case cases[] = {
       {"silent after text", std::nullopt, {"assistant_delta:half", "error"}},
-      {"no answer to the request, then none to the fallback", no_head, {"error"}},
+      {"no answer to the request, then none to the fallback",
+       no_head,
+       {"thinking:streaming:110000", "thinking:plain:1000", "retrying:1:timed_out", "retrying:2:timed_out",
+        "retrying:3:timed_out", "error"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
     rig.provider = "quick_chat_test";
+    std::vector<std::string> heard;
+    rig.bus.listen("agent-event", [&](std::string_view payload) {
+      const Value event = Value::parse(payload);
+      std::string status = event["status"];
+      if (event.contains("unanswered")) {
+        status += ":" + event["unanswered"]["request"].get<std::string>() + ":" +
+                  std::to_string(event["unanswered"]["wait_left_ms"].get<std::uint64_t>());
+      }
+      if (event.contains("retry")) {
+        status += ":" + std::to_string(event["retry"]["attempt"].get<int>()) + ":" + event["retry"]["reason"].get<std::string>();
+      }
+      std::lock_guard lock(rig.mutex);
+      heard.push_back(status);
+    });
+    rig.on_event = [&](const Value& event) {
+      std::lock_guard lock(rig.mutex);
+      heard.push_back(Rig::step_of(event));
+    };
     if (c.stalled_request) {
       rig.model.reply(LmWire::chat_completions, *c.stalled_request);
     } else {
@@ -386,7 +414,7 @@ TEST_F(ChatRunner, ASilentModelEndsTheTurnWithTheTimeOutMessage) {
     // A silence after text is timed from the text on.
     ASSERT_TRUE(rig.send_while_time_passes("hi", [&] { return c.stalled_request || rig.count("assistant_delta") > 0; }));
     rig.model.http().release();
-    EXPECT_EQ(rig.trail(), c.trail);
+    EXPECT_EQ(heard, c.heard);
     const Value shown = rig.seen().back();
     EXPECT_EQ(shown["code"], "TIMEOUT") << shown;
     EXPECT_EQ(shown["message"], "模型服务响应超时，请检查网络后重试");

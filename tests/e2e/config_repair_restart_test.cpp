@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -48,6 +49,7 @@ TEST_F(ConfigRepairRestart, RepairAndRestartBringsTheAppBackOnTheRestoredConfigu
   ASSERT_TRUE(app.wait_for_output(kRepairScreen, 60s)) << app.output();
   ASSERT_EQ(app.output().find("| mic=USB Mic"), std::string::npos) << "the backup was read before the repair";
   const auto web_processes_before = test::descendants_named(app.pid(), "WebKitWebProces");
+  const std::set<pid_t> children_before = test::children_of(app.pid());
 
   // The screen's one action, the repair button, is the last control (after
   // the title bar's): pressed once it is drawn and has the keyboard.
@@ -70,6 +72,12 @@ TEST_F(ConfigRepairRestart, RepairAndRestartBringsTheAppBackOnTheRestoredConfigu
   EXPECT_EQ(app.output().find(kRepairScreen, app.output().find("[App] Restarting")), std::string::npos) << second_start;
   // The first start's web process went with it.
   for (pid_t pid : web_processes_before) EXPECT_TRUE(test::eventually([pid] { return test::process_gone(pid); })) << pid;
+  // And the new image reaps what the old one started (the web process's bubblewrap, WebKit's network process):
+  // none of them stays its child, ended or not.
+  for (pid_t pid : children_before) {
+    EXPECT_TRUE(test::eventually([&] { return !test::children_of(app.pid()).contains(pid); }))
+        << pid << " " << test::command_name_of(pid);
+  }
 
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
   const std::string repaired = read_file(config_dir() / "config.json");

@@ -34,6 +34,27 @@ inline std::set<pid_t> child_pids() {
   return pids;
 }
 
+// The children of `parent`, ended or not: a zombie stays on its parent's
+// list until the parent reaps it.
+inline std::set<pid_t> children_of(pid_t parent) {
+  std::set<pid_t> pids;
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(parent) + "/task";
+  for (std::filesystem::directory_iterator task(tasks, error), end; !error && task != end; task.increment(error)) {
+    std::ifstream children(task->path() / "children");
+    for (pid_t pid = 0; children >> pid;) pids.insert(pid);
+  }
+  return pids;
+}
+
+// The process's command name (its first 15 characters), which a zombie keeps; empty once reaped.
+inline std::string command_name_of(pid_t pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
 // The process's arguments as /proc shows them (NUL-separated); empty once it
 // has ended, which it may do while this reads (a plain stream throws then).
 inline std::string command_line_of(pid_t pid) {

@@ -1,6 +1,11 @@
 #include "chat/runner/request.h"
 
+#include <atomic>
+#include <chrono>
+
 #include "agent/llm_client/llm_retry.h"
+#include "agent_records/events.h"
+#include "ai/providers/provider_registry.h"
 #include "chat/cache_control.h"
 #include "chat/errors.h"
 #include "chat/events.h"
@@ -26,6 +31,15 @@ agent::LlmRequest llm_request(const ChatTurn& turn, const std::vector<orvane::js
 
 bool is_terminal_status_failure(std::string_view failure) {
   return failure.size() >= 20 && failure.starts_with(kTerminalStatusPrefix);
+}
+
+// The status line's word that the model call has not answered yet: which of
+// its requests waits, and how long until that wait ends.
+void tell_unanswered(core::EventBus& bus, agent::UnansweredRequest request, std::chrono::milliseconds wait_left) {
+  const agent::StatusChangeEvent status{
+      .status = agent::SessionStatus::thinking,
+      .unanswered = agent::UnansweredNotice{request, static_cast<std::uint64_t>(wait_left.count())}};
+  agent::emit_agent_event_for_run(bus, status, agent::AgentProfile::assistant_chat, std::nullopt);
 }
 
 // The ordinary request with retries, when streaming gave nothing to show.
@@ -86,13 +100,24 @@ boost::asio::awaitable<Result<std::optional<ChatReply>>> request_chat_reply(
     flush_chat_deltas(turn.services.bus, on_stream_snapshot(progress, snapshot));
     co_return Result<void>{};
   };
-  auto answer = co_await stream_chat_turn(llm_request(turn, messages), turn.cancel, std::move(observer));
+  std::atomic<bool> told_unanswered = false;  // set beside the stream's wait, read once it has ended
+  StreamSilenceObserver on_silence = [&told_unanswered, &turn](std::chrono::milliseconds wait_left) {
+    told_unanswered = true;
+    tell_unanswered(turn.services.bus, agent::UnansweredRequest::streaming, wait_left);
+  };
+  auto answer =
+      co_await stream_chat_turn(llm_request(turn, messages), turn.cancel, std::move(observer), std::move(on_silence));
   const bool falls_back = !answer && !progress.visible_output_started && !progress.user_message_unsaved &&
                           !is_cancellation_error(answer.error(), turn.cancel) &&
                           !is_terminal_status_failure(answer.error());
   if (falls_back) {
     log::debug(kLogTarget, "[Chat] streaming unavailable before first delta, falling back: {}",
                net::redact_provider_error(answer.error()));
+    // A line that said the service is silent says what follows; a quick fallback says nothing.
+    if (told_unanswered) {
+      const std::chrono::seconds call_limit{ai::wire_provider(turn.selection.provider).model_call_timeout_secs};
+      tell_unanswered(turn.services.bus, agent::UnansweredRequest::plain, call_limit);
+    }
     answer = co_await fallback_answer(turn, messages);
   }
   // A failed save of the user's message ends the turn with its error, and nothing of the answer is shown.

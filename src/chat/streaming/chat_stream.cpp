@@ -7,6 +7,7 @@
 #include "ai/providers/provider_registry.h"
 #include "chat/running_chat.h"
 #include "chat/streaming/stream_reader.h"
+#include "core/runtime/detail/race.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
 #include "json/read_write.h"
@@ -19,16 +20,28 @@ namespace chat_stream {
 using orvane::json::Value;
 namespace runtime = core::runtime;
 
+// Tells `on_silence` (when given) once a wait has lasted its notice time;
+// never ends before the wait's limit, which ends the wait.
+boost::asio::awaitable<void> tell_of_silence(StreamSilenceObserver on_silence) {
+  if (on_silence) {
+    co_await runtime::sleep(kChatStreamSilenceNotice);
+    on_silence(kChatStreamWaitLimit - kChatStreamSilenceNotice);
+  }
+  co_await runtime::sleep(kChatStreamWaitLimit);
+}
+
 // A wait of the stream: `work` raced against the stop and the 120 s limit.
 template <class T>
 boost::asio::awaitable<Result<T>> bounded_wait(runtime::CancellationToken stop, boost::asio::awaitable<T> work,
-                                               std::string_view timed_out) {
-  auto limited = [](boost::asio::awaitable<T> inner, std::string message) -> boost::asio::awaitable<Result<T>> {
-    auto outcome = co_await runtime::timeout(kChatStreamWaitLimit, std::move(inner));
-    if (!outcome) co_return fail(std::move(message));
-    co_return std::move(*outcome);
+                                               std::string_view timed_out, StreamSilenceObserver on_silence = {}) {
+  auto limited = [](boost::asio::awaitable<T> inner, std::string message,
+                    StreamSilenceObserver told) -> boost::asio::awaitable<Result<T>> {
+    auto outcome = co_await runtime::timeout(
+        kChatStreamWaitLimit, runtime::detail::race(std::move(inner), tell_of_silence(std::move(told))));
+    if (!outcome || !*outcome) co_return fail(std::move(message));
+    co_return std::move(**outcome);
   };
-  auto limited_work = limited(std::move(work), std::string(timed_out));
+  auto limited_work = limited(std::move(work), std::string(timed_out), std::move(on_silence));
   co_return co_await run_until_stopped(std::move(stop), std::move(limited_work));
 }
 
@@ -54,7 +67,8 @@ orvane::json::Value enable_stream_options(bool chat_completions, const agent::Ll
 
 boost::asio::awaitable<Result<agent::ModelAnswer>> stream_chat_turn(agent::LlmRequest request,
                                                                     core::runtime::CancellationToken stop,
-                                                                    StreamObserver on_snapshot) {
+                                                                    StreamObserver on_snapshot,
+                                                                    StreamSilenceObserver on_silence) {
   using namespace chat_stream;
   const ai::LanguageModelProvider& entry = ai::wire_provider(request.provider);
   const bool streams = !entry.member_service &&
@@ -67,7 +81,8 @@ boost::asio::awaitable<Result<agent::ModelAnswer>> stream_chat_turn(agent::LlmRe
   prepared.request.body = orvane::json::write_compact(enable_stream_options(chat_completions, request));
 
   auto sending = prepared.client->send_streaming(std::move(prepared.request));
-  auto sent = co_await bounded_wait(stop, std::move(sending), "Chat streaming request failed: " + no_answer_within_limit());
+  auto sent = co_await bounded_wait(stop, std::move(sending), "Chat streaming request failed: " + no_answer_within_limit(),
+                                    on_silence);
   if (!sent) co_return fail(std::move(sent.error()));
   if (!*sent) co_return fail("Chat streaming request failed: " + describe(sent->error()));
   net::HttpBodyStream stream = std::move(**sent);
@@ -82,24 +97,29 @@ boost::asio::awaitable<Result<agent::ModelAnswer>> stream_chat_turn(agent::LlmRe
                                truncate_error_detail(text)));
   }
   co_return co_await read_chat_stream(std::move(stream), chat_completions, request.provider, std::move(stop),
-                                      std::move(on_snapshot));
+                                      std::move(on_snapshot), std::move(on_silence));
 }
 
 boost::asio::awaitable<Result<agent::ModelAnswer>> read_chat_stream(net::HttpBodyStream body, bool chat_completions,
                                                                     std::string provider_id,
                                                                     core::runtime::CancellationToken stop,
-                                                                    StreamObserver on_snapshot) {
+                                                                    StreamObserver on_snapshot,
+                                                                    StreamSilenceObserver on_silence) {
   using namespace chat_stream;
   ChatStreamReader reader(chat_completions, std::move(provider_id));
+  bool shown = false;  // a snapshot went to the observer: later silences are not told
   while (true) {
     auto next = body.next_chunk();
-    auto chunk = co_await bounded_wait(stop, std::move(next), "Chat streaming read failed: " + no_answer_within_limit());
+    StreamSilenceObserver told = shown ? StreamSilenceObserver() : on_silence;
+    auto chunk = co_await bounded_wait(stop, std::move(next), "Chat streaming read failed: " + no_answer_within_limit(),
+                                       std::move(told));
     if (!chunk) co_return fail(std::move(chunk.error()));
     if (!*chunk) co_return fail("Chat streaming read failed: " + describe(chunk->error()));
     if (!**chunk) co_return reader.end_of_body();
     if (auto failed = reader.add_chunk(***chunk)) co_return std::move(*failed);
     for (auto step = reader.next_latest(); step.snapshot || step.outcome; step = reader.next_latest()) {
       if (step.outcome) co_return std::move(*step.outcome);
+      shown = true;
       auto observed = co_await on_snapshot(*step.snapshot);
       if (!observed) co_return fail(std::move(observed.error()));
     }

@@ -947,6 +947,7 @@ export interface AgentToolErrorEvent {
 export interface AgentStatusChangeEvent {
   status: "idle" | "thinking" | "tool_running" | "retrying" | "compacting" | "cancelled" | "completed" | "error";
   retry?: AgentRetryNotice | null;
+  unanswered?: AgentUnansweredNotice | null;
 }
 
 export interface AgentRetryNotice {
@@ -954,6 +955,11 @@ export interface AgentRetryNotice {
   max_retries: number;
   delay_ms: number;
   reason: "rate_limited" | "server_busy" | "timed_out" | "connection";
+}
+
+export interface AgentUnansweredNotice {
+  request: "streaming" | "plain";
+  wait_left_ms: number;
 }
 
 export interface AgentUsageUpdateEvent {

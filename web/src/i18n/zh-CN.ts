@@ -161,6 +161,12 @@ export const zhCN = {
       failed: "执行失败",
     },
     toolFailed: "执行失败",
+    unanswered: {
+      plainDue: "模型服务仍未响应，已改用非流式请求",
+      plainWaiting: "模型服务仍未响应，已改用非流式请求，{seconds} 秒内无响应将重试",
+      streamingDue: "模型服务尚未响应，正在改用非流式请求",
+      streamingWaiting: "模型服务尚未响应，{seconds} 秒后改用非流式请求",
+    },
     usage: {
       cache: "缓存",
       credits: "消耗",

@@ -1,3 +1,4 @@
+import { createServer, type Server, type Socket } from 'node:net';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { Aimock } from './aimock';
@@ -34,10 +35,28 @@ const FIXTURES = [
   { match: { userMessage: 'a busy question', sequenceIndex: 2 }, response: { content: 'Answered after the wait.' } },
 ];
 
-async function start(files: Record<string, Buffer> = {}): Promise<{ page: Page; host: Awaited<ReturnType<typeof session.launch>>['host']; model: Aimock }> {
+// A model service on 127.0.0.1 that takes every request and answers nothing.
+async function silentService(): Promise<{ baseUrl: string; requested: Promise<void>; close: () => Promise<void> }> {
+  const sockets: Socket[] = [];
+  let requested = () => undefined as void;
+  const firstRequest = new Promise<void>((resolve) => { requested = resolve; });
+  const server: Server = createServer((socket) => {
+    sockets.push(socket);
+    socket.once('data', () => requested());
+  });
+  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address() as { port: number };
+  const close = () => new Promise<void>((resolve) => {
+    for (const socket of sockets) socket.destroy();
+    server.close(() => resolve());
+  });
+  return { baseUrl: `http://127.0.0.1:${port}`, requested: firstRequest, close };
+}
+
+async function start(files: Record<string, Buffer> = {}, endpoint?: string): Promise<{ page: Page; host: Awaited<ReturnType<typeof session.launch>>['host']; model: Aimock }> {
   const model = await Aimock.start(FIXTURES);
   peer = model;
-  const provider = { endpoint: `${model.baseUrl}/v1`, api_key: 'sk-test', model: 'gpt-test', enabled: true };
+  const provider = { endpoint: endpoint ?? `${model.baseUrl}/v1`, api_key: 'sk-test', model: 'gpt-test', enabled: true };
   const config = {
     config_version: 3, theme: 'light', unified_hotkey_mode: 'ShortPressRecord',
     ai: { chat: { provider: 'openai_compatible', model: 'gpt-test' }, providers: { openai_compatible: provider } },
@@ -153,6 +172,31 @@ describe('chat page with a real model peer', () => {
     await host.advance(3000);
     await page.locator('.chat-message').filter({ hasText: 'Answered after the wait.' }).waitFor({ timeout: 20_000 });
     expect(await page.getByRole('alert').count()).toBe(0);
+  });
+
+  // The host's clock drives the stream's waits; the plain request's own
+  // limit is the transport's, on the machine's clock, so its retries and the
+  // time-out's message are the native tests' to show.
+  it('says from the first wait on that a silent service has not answered, and when it falls back to a plain request', async () => {
+    const silent = await silentService();
+    try {
+      const { page, host } = await start({}, `${silent.baseUrl}/v1`);
+      await send(page, 'are you there');
+      await silent.requested;
+      const status = async () => (await page.locator('.chat-status').allTextContents()).join('');
+      const streamingSilent = /^模型服务尚未响应，\d+ 秒后改用非流式请求$/;
+      // Within half a minute of the host's clock the line says so; until then it thinks.
+      for (let waited = 0; waited < 30_000 && !streamingSilent.test(await status()); waited += 1000) {
+        expect(await status()).toBe('正在思考');
+        await host.advance(1000);
+      }
+      expect(await status()).toMatch(streamingSilent);
+      const plainSilent = /^模型服务仍未响应，已改用非流式请求，\d+ 秒内无响应将重试$/;
+      await host.advanceUntil(async () => plainSilent.test(await status()), 1000);
+      expect(await page.getByRole('alert').count()).toBe(0);
+    } finally {
+      await silent.close();
+    }
   });
 
   it('shows the load-failure banner while the stored conversation cannot be loaded', async () => {

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ChatPage } from '../../src/pages/chat/ChatPage';
 import type { TranscriptListProps } from '../../src/pages/chat/TranscriptList';
 import { FakeNative, settle } from './fake-transport';
+import { setVisibility } from './page-visibility';
 
 // Whether the transcript counts as shown, as the page last told it.
 const shownAsVisible = vi.hoisted(() => ({ last: null as boolean | null }));
@@ -12,11 +13,6 @@ vi.mock('../../src/pages/chat/TranscriptList', () => ({
     return null;
   },
 }));
-
-const setVisibility = (state: DocumentVisibilityState) => {
-  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => state });
-  document.dispatchEvent(new Event('visibilitychange'));
-};
 
 afterEach(() => {
   cleanup();

@@ -76,6 +76,15 @@ describe('chat page state', () => {
     expect(chatReducer(waiting, { type: 'finishing', kind: 'error', now: 3 }).retry).toBeNull();
   });
 
+  it('a model call still without an answer shows as the native side says it, and its retry replaces it', () => {
+    const unanswered = { request: 'streaming', wait_left_ms: 110_000 } as const;
+    const silent = agent({ type: 'status_change', status: 'thinking', unanswered });
+    expect(silent.retry).toEqual({ notice: unanswered, since: 9 });
+    const notice = { attempt: 1, max_retries: 3, delay_ms: 500, reason: 'timed_out' } as const;
+    expect(agent({ type: 'status_change', status: 'retrying', retry: notice }, silent).retry).toEqual({ notice, since: 9 });
+    expect(chat({ type: 'assistant_delta', text: 'He' }, silent).retry).toBeNull();
+  });
+
   it.each(['done', 'cancelled', 'error'] as const)('finalising with %s flushes, clears the run and ends idle', (kind) => {
     const streaming = chat({ type: 'assistant_delta', text: 'partial' });
     const finishing = chatReducer(streaming, { type: 'finishing', kind, now: 3 });

@@ -87,4 +87,23 @@ describe('transcript list', () => {
       vi.useRealTimers();
     }
   });
+
+  it.each([
+    ['streaming', '模型服务尚未响应，110 秒后改用非流式请求', '模型服务尚未响应，100 秒后改用非流式请求', '模型服务尚未响应，正在改用非流式请求'],
+    ['plain', '模型服务仍未响应，已改用非流式请求，110 秒内无响应将重试', '模型服务仍未响应，已改用非流式请求，100 秒内无响应将重试',
+      '模型服务仍未响应，已改用非流式请求'],
+  ] as const)('says that the %s request has no answer yet and counts down to the next step', async (request, first, later, due) => {
+    vi.useFakeTimers({ now: 100_000 });
+    try {
+      const retry = { notice: { request, wait_left_ms: 110_000 }, since: 100_000 };
+      render(<TranscriptList {...props({ phase: 'thinking', retry })} />);
+      expect(screen.getByRole('status').textContent).toBe(first);
+      await act(() => vi.advanceTimersByTimeAsync(10_000));
+      expect(screen.getByRole('status').textContent).toBe(later);
+      await act(() => vi.advanceTimersByTimeAsync(100_000));
+      expect(screen.getByRole('status').textContent).toBe(due);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
 });

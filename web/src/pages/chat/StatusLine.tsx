@@ -7,7 +7,7 @@ import { phaseLabel, toolIcon, type ChatActivityItem, type ChatRunPhase } from '
 
 const PROGRESS_FROM_STEPS = 3;
 
-// The time, anew each second while a retry's wait is counted down.
+// The time, anew each second while a model call's wait is counted down.
 function useRetryClock(retry: ShownRetry | null): number {
   const [now, setNow] = useState(() => Date.now());
   const counting = retry !== null && retrySecondsLeft(retry, now) > 0;
@@ -20,9 +20,9 @@ function useRetryClock(retry: ShownRetry | null): number {
   return now;
 }
 
-// The running turn's progress: the tool in use, else a model call waiting to be
-// tried again, else the phase and the step in progress; a plan of three steps
-// or more adds a collapsible step list.
+// The running turn's progress: the tool in use, else a model call without an
+// answer or waiting to be tried again, else the phase and the step in
+// progress; a plan of three steps or more adds a collapsible step list.
 export function StatusLine({ activity, phase, retry, steps, explanation }: {
   activity: ChatActivityItem | null;
   phase: ChatRunPhase;

@@ -44,7 +44,8 @@ export interface ChatState {
   planSteps: PlanStep[];
   planExplanation: string | null;
   activity: ChatActivityItem[];
-  // A model call of the turn waiting to be tried again, until the turn moves on.
+  // A model call of the turn still without an answer or waiting to be tried
+  // again, as the native side last said, until the turn moves on.
   retry: ShownRetry | null;
   runError: ChatRunError | null;
   loadError: string | null;
@@ -172,8 +173,10 @@ function onAgentEvent(state: ChatState, event: AgentEvent, now: number): ChatSta
       return { ...state, phase: 'continuing', activity: [activityItem({ id: event.id, tool: null, title: null }, now, true, event.error || t('chat.toolFailed'))] };
     case 'plan_update':
       return planOf(state, event);
-    case 'status_change':
-      return { ...state, retry: event.status === 'retrying' && event.retry ? { notice: event.retry, since: now } : null };
+    case 'status_change': {
+      const notice = (event.status === 'retrying' && event.retry) || event.unanswered;
+      return { ...state, retry: notice ? { notice, since: now } : null };
+    }
     default:
       return state;
   }
