@@ -417,13 +417,15 @@ fetch('/flood-posted');
   ASSERT_TRUE(d.windows->deliver("notification", "navigate", R"("/frames.html?flood")"));
   ASSERT_TRUE(d.wait_for("notification", "frames-ready", ready_before + 1));
   ASSERT_TRUE(d.windows->deliver("notification", "frame", json(remote.url("/flood.html")).dump()));
-  ASSERT_TRUE(d.windows->run_until([&] { return remote.requests().size() >= 2; }, 60s))
+  // A hundred thousand messages take a minute and more on two busy
+  // processors: the guards are against a hang, not a guess at the pace.
+  ASSERT_TRUE(d.windows->run_until([&] { return remote.requests().size() >= 2; }, 5min))
       << "the framed page did not finish posting";
   // The page's own answer comes after every message the frame posted before
   // it, so it waits as long as the flood itself may take on a busy machine.
   const std::size_t pongs = d.commands.reports("notification", "pong").size();
   ASSERT_TRUE(d.windows->deliver("notification", "ping", "null"));
-  ASSERT_TRUE(d.windows->run_until([&] { return d.commands.reports("notification", "pong").size() > pongs; }, 60s));
+  ASSERT_TRUE(d.windows->run_until([&] { return d.commands.reports("notification", "pong").size() > pongs; }, 5min));
 
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
