@@ -354,7 +354,7 @@ void count_turn(benchmark::State& state, const std::string& name, const json& r)
   }
   const double frames = r["frames"].get<double>();
   state.counters[name + "pct_frames_over_33ms"] = frames > 0 ? 100.0 * r["over_33"].get<double>() / frames : 0;
-  // The frames over 33 ms, as [ms after the send, ms long, ms the frame before took to draw].
+  // The 20 longest frames over 33 ms, as [ms after the send, ms long, ms the frame before took to draw].
   std::fprintf(stderr, "%sslow frames %s; stream from %.0f ms after the send for %.1f s\n", name.c_str(), r["slow"].dump().c_str(),
                r["stream_from_send_ms"].get<double>(), r["stream_s"].get<double>());
 }

@@ -106,10 +106,11 @@ inline constexpr const char* kChatProbe = R"JS((() => {
       turn.longest_frame_ms = Math.max(turn.longest_frame_ms, gap);
       if (gap > 33) {
         turn.over_33 += 1;
-        // Where they fell: milliseconds after the send, how long, and how
-        // much of that the frame before took for its own callbacks, layout
-        // and paint (null where nothing else ran before this frame).
-        if (turn.slow.length < 20) turn.slow.push([Math.round(Date.now() - turn.sent_at), Math.round(gap), drawn]);
+        // Where the 20 longest fell: milliseconds after the send, how long,
+        // and how much of that the frame before took for its own callbacks,
+        // layout and paint (null where nothing else ran before this frame).
+        turn.slow.push([Math.round(Date.now() - turn.sent_at), Math.round(gap), drawn]);
+        if (turn.slow.length > 20) turn.slow.splice(turn.slow.reduce((low, frame, at, all) => (frame[1] < all[low][1] ? at : low), 0), 1);
       }
       if (gap > 50) turn.over_50 += 1;
       // The answer showed in the frame before: this frame's gap is the one that drew it.
