@@ -53,11 +53,11 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/chat_app_desktop.h"
-#include "process_tree.h"
 #include "run_figures.h"
 #include "support/app_environment.h"
 #include "support/desktop/compositing_manager.h"
 #include "support/http_test_server.h"
+#include "support/process_state.h"
 #include "support/running_child.h"
 
 namespace orvane::bench::chat_long_answer_webkit {
@@ -158,7 +158,14 @@ double resident_mb(pid_t pid, bool children) {
   };
   if (!children) return rss_of(pid);
   double total = 0;
-  for (const pid_t child : orvane::bench::descendants(pid)) total += rss_of(child);
+  for (const auto& [child, name] : orvane::test::descendants(pid)) total += rss_of(child);
+  return total;
+}
+
+// The processor time, in ms, that the web processes below `pid` have used so far.
+double web_processes_cpu_ms(pid_t pid) {
+  double total = 0;
+  for (const pid_t one : orvane::test::descendants_named(pid, "WebKitWebProces")) total += orvane::test::cpu_ms(one);
   return total;
 }
 
@@ -169,11 +176,9 @@ double tree_mb(pid_t pid) { return resident_mb(pid, false) + resident_mb(pid, tr
 // in MB), printed under `when`: what grew, in which process.
 void print_tree_memory(pid_t pid, const std::string& when) {
   std::string line = when + ":";
-  std::vector<pid_t> tree = orvane::bench::descendants(pid);
-  tree.insert(tree.begin(), pid);
-  for (const pid_t one : tree) {
-    std::string name;
-    std::ifstream("/proc/" + std::to_string(one) + "/comm") >> name;
+  auto tree = orvane::test::descendants(pid);
+  tree.insert(tree.begin(), {pid, "orvane"});
+  for (const auto& [one, name] : tree) {
     std::ifstream rollup("/proc/" + std::to_string(one) + "/smaps_rollup");
     std::map<std::string, double> kb;
     for (std::string key; rollup >> key;) {
@@ -256,7 +261,7 @@ struct Session {
     model.on("POST", "/v1/chat/completions", answer_stream(characters, gap));
     const auto replies = model.replies_written().size();
     std::optional<json> report;
-    const double cpu_before = orvane::bench::web_processes_cpu_ms(pid);
+    const double cpu_before = web_processes_cpu_ms(pid);
     {
       PeakSampler sampler(pid);
       if (!desktop.ask(fmt::format("write answer {}", number))) {
@@ -274,7 +279,7 @@ struct Session {
       return std::nullopt;
     }
     json& r = *report;
-    r["web_process_cpu_ms"] = orvane::bench::web_processes_cpu_ms(pid) - cpu_before;
+    r["web_process_cpu_ms"] = web_processes_cpu_ms(pid) - cpu_before;
     const auto& stream = written.back();
     r["first_text_after_first_chunk_ms"] = r["first_text_at"].is_number() ? r["first_text_at"].get<double>() - epoch_ms(stream.first_chunk) : -1;
     r["final_after_stream_end_ms"] = r["final_at"].get<double>() - epoch_ms(stream.end);

@@ -18,7 +18,7 @@
 
 #include "platform/window_table.h"
 
-#include "../process_tree.h"
+#include "support/process_state.h"
 
 namespace {
 
@@ -64,7 +64,9 @@ void reported(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointe
   char* text = jsc_value_to_string(value);
   auto report = nlohmann::json::parse(text, nullptr, false);
   g_free(text);
-  report["web_process_cpu_ms"] = orvane::bench::web_processes_cpu_ms(::getpid());
+  double web_process_ms = 0;
+  for (const pid_t web : orvane::test::descendants_named(::getpid(), "WebKitWebProces")) web_process_ms += orvane::test::cpu_ms(web);
+  report["web_process_cpu_ms"] = web_process_ms;
   std::printf("[Bare] %s\n", report.dump().c_str());
   std::fflush(stdout);
   gtk_main_quit();

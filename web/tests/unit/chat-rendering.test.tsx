@@ -3,7 +3,7 @@ import Markdown, { defaultUrlTransform } from 'react-markdown';
 import rehypeHighlight from 'rehype-highlight';
 import remarkGfm from 'remark-gfm';
 import type { ReactElement } from 'react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import type { ChatMessage } from '../../src/bridge/native.generated';
 import { AnswerWarmUp } from '../../src/pages/chat/AnswerWarmUp';
 import { ChatMarkdown } from '../../src/pages/chat/ChatMarkdown';
@@ -34,13 +34,19 @@ const framesByHand = () => {
     return requested;
   });
   vi.spyOn(window, 'cancelAnimationFrame').mockImplementation((id) => due.delete(id));
-  return () =>
+  const frame = () =>
     act(() => {
       const callbacks = [...due.values()];
       due.clear();
       const now = performance.now();
       callbacks.forEach((callback) => callback(now));
     });
+  // The page taken down, the frame the test stopped in ends: its budget's reset is left among its callbacks.
+  onTestFinished(() => {
+    cleanup();
+    frame();
+  });
+  return frame;
 };
 
 describe('chat rules', () => {

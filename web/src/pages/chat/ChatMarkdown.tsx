@@ -1,4 +1,5 @@
 import { Fragment, memo, useContext, useEffect, useMemo, useReducer, useRef, type ReactElement, type ReactNode } from 'react';
+import { flushSync } from 'react-dom';
 import type { Components } from 'react-markdown';
 import { invoke } from '../../bridge/bridge';
 import { t } from '../../i18n/translate';
@@ -276,7 +277,7 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   const pending = stale || parsed.includes(null);
   useEffect(() => {
     if (holding) {
-      const frame = requestAnimationFrame(renderAgain);
+      const frame = requestAnimationFrame(() => flushSync(renderAgain));
       return () => cancelAnimationFrame(frame);
     }
     // The frame that draws a new text (a stream's growth, the stored answer
@@ -305,7 +306,8 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
         spendFrameShare(frameTime, gapsCost(out, cost) - gapsCost(left, cost));
         mount.current = { ...mount.current, gaps: left };
       }
-      renderAgain();
+      // Within the frame, as the stream's growth is (ChatPage).
+      flushSync(renderAgain);
     };
     let frame = requestAnimationFrame(tookText && !pending ? () => (frame = requestAnimationFrame(fill)) : fill);
     return () => cancelAnimationFrame(frame);
