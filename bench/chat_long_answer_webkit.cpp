@@ -57,6 +57,7 @@
 #include "support/app_environment.h"
 #include "support/desktop/compositing_manager.h"
 #include "support/http_test_server.h"
+#include "support/process_state.h"
 #include "support/running_child.h"
 
 namespace orvane::bench::chat_long_answer_webkit {
@@ -157,16 +158,14 @@ double resident_mb(pid_t pid, bool children) {
   };
   if (!children) return rss_of(pid);
   double total = 0;
-  std::vector<pid_t> pending{pid};
-  while (!pending.empty()) {
-    const pid_t parent = pending.back();
-    pending.pop_back();
-    std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
-    for (pid_t child; list >> child;) {
-      total += rss_of(child);
-      pending.push_back(child);
-    }
-  }
+  for (const auto& [child, name] : orvane::test::descendants(pid)) total += rss_of(child);
+  return total;
+}
+
+// The processor time, in ms, that the web processes below `pid` have used so far.
+double web_processes_cpu_ms(pid_t pid) {
+  double total = 0;
+  for (const pid_t one : orvane::test::descendants_named(pid, "WebKitWebProces")) total += orvane::test::cpu_ms(one);
   return total;
 }
 
@@ -177,12 +176,9 @@ double tree_mb(pid_t pid) { return resident_mb(pid, false) + resident_mb(pid, tr
 // in MB), printed under `when`: what grew, in which process.
 void print_tree_memory(pid_t pid, const std::string& when) {
   std::string line = when + ":";
-  std::vector<pid_t> pending{pid};
-  while (!pending.empty()) {
-    const pid_t one = pending.back();
-    pending.pop_back();
-    std::string name;
-    std::ifstream("/proc/" + std::to_string(one) + "/comm") >> name;
+  auto tree = orvane::test::descendants(pid);
+  tree.insert(tree.begin(), {pid, "orvane"});
+  for (const auto& [one, name] : tree) {
     std::ifstream rollup("/proc/" + std::to_string(one) + "/smaps_rollup");
     std::map<std::string, double> kb;
     for (std::string key; rollup >> key;) {
@@ -193,8 +189,6 @@ void print_tree_memory(pid_t pid, const std::string& when) {
       line += fmt::format(" {}[{}] rss {:.0f} anon {:.0f} file {:.0f} shmem {:.0f};", name, one, kb["Rss"] / 1024, kb["Pss_Anon"] / 1024,
                           kb["Pss_File"] / 1024, kb["Pss_Shmem"] / 1024);
     }
-    std::ifstream children("/proc/" + std::to_string(one) + "/task/" + std::to_string(one) + "/children");
-    for (pid_t child; children >> child;) pending.push_back(child);
   }
   std::fprintf(stderr, "tree memory %s\n", line.c_str());
 }
@@ -267,6 +261,7 @@ struct Session {
     model.on("POST", "/v1/chat/completions", answer_stream(characters, gap));
     const auto replies = model.replies_written().size();
     std::optional<json> report;
+    const double cpu_before = web_processes_cpu_ms(pid);
     {
       PeakSampler sampler(pid);
       if (!desktop.ask(fmt::format("write answer {}", number))) {
@@ -284,6 +279,7 @@ struct Session {
       return std::nullopt;
     }
     json& r = *report;
+    r["web_process_cpu_ms"] = web_processes_cpu_ms(pid) - cpu_before;
     const auto& stream = written.back();
     r["first_text_after_first_chunk_ms"] = r["first_text_at"].is_number() ? r["first_text_at"].get<double>() - epoch_ms(stream.first_chunk) : -1;
     r["final_after_stream_end_ms"] = r["final_at"].get<double>() - epoch_ms(stream.end);
@@ -346,7 +342,8 @@ struct Session {
     state.counters["reopen_longest_frame_ms"] = r["longest_frame_ms"].get<double>();
     state.counters["reopen_longest_vs_bare_longest"] = r["longest_frame_ms"].get<double>() / bare_longest;
     state.counters["reopen_frames_over_33ms"] = r["over_33"].get<double>();
-    // As [ms after the click, ms long].
+    state.counters["reopen_frames_over_50ms_after_1500ms"] = r["over_50_after_settled"].get<double>();
+    // As [ms after the click, ms long, ms the frame before took to draw].
     std::fprintf(stderr, "reopen slow frames %s\n", r["slow"].dump().c_str());
     pid = desktop.app->pid();
     std::this_thread::sleep_for(orvane::bench::brief_run() ? 1s : kSettle);
@@ -356,12 +353,13 @@ struct Session {
 };
 
 void count_turn(benchmark::State& state, const std::string& name, const json& r) {
-  for (const char* figure : {"median_frame_ms", "longest_frame_ms", "first_text_after_first_chunk_ms", "final_after_stream_end_ms", "stream_s"}) {
+  for (const char* figure : {"median_frame_ms", "longest_frame_ms", "first_text_after_first_chunk_ms", "final_after_stream_end_ms", "stream_s",
+                             "web_process_cpu_ms"}) {
     state.counters[name + figure] = r[figure].get<double>();
   }
   const double frames = r["frames"].get<double>();
   state.counters[name + "pct_frames_over_33ms"] = frames > 0 ? 100.0 * r["over_33"].get<double>() / frames : 0;
-  // The frames over 33 ms, as [ms after the send, ms long, ms the frame before took to draw].
+  // The 20 longest frames over 33 ms, as [ms after the send, ms long, ms the frame before took to draw].
   std::fprintf(stderr, "%sslow frames %s; stream from %.0f ms after the send for %.1f s\n", name.c_str(), r["slow"].dump().c_str(),
                r["stream_from_send_ms"].get<double>(), r["stream_s"].get<double>());
 }
@@ -375,6 +373,7 @@ double count_lines(const std::string& output, const std::string& text) {
 void count_bare(benchmark::State& state, const std::string& name, const json& r) {
   state.counters[name + "median_frame_ms"] = r["median_frame_ms"].get<double>();
   state.counters[name + "longest_frame_ms"] = r["longest_frame_ms"].get<double>();
+  state.counters[name + "web_process_cpu_ms"] = r["web_process_cpu_ms"].get<double>();
   const double frames = r["frames"].get<double>();
   state.counters[name + "pct_frames_over_33ms"] = frames > 0 ? 100.0 * r["over_33"].get<double>() / frames : 0;
 }
@@ -426,6 +425,11 @@ void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
         return;
       }
       count_bare(state, fmt::format("bare_{}_paced_", kind->name), *bare);
+      const auto& paced = kind == &kPlainLong ? plain_paced : rich_paced;
+      if (paced && !orvane::bench::brief_run()) {
+        state.counters[fmt::format("web_process_cpu_vs_bare_{}_paced", kind->name)] =
+            (*paced)["web_process_cpu_ms"].get<double>() / std::max(1.0, (*bare)["web_process_cpu_ms"].get<double>());
+      }
       bare_longest = std::max(bare_longest, (*bare)["longest_frame_ms"].get<double>());
     }
     state.counters["first_turn_longest_vs_bare_longest"] = (*first)["longest_frame_ms"].get<double>() / bare_longest;
@@ -446,7 +450,7 @@ void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
                               {"5kb_plain", "", 5'000, kRealPace},   {"20kb_markdown", markdown, 20'000, kBrisk}};
   const int turns = orvane::bench::brief_run() ? 3 : 100;
   for (auto _ : state) {
-    std::map<std::string, std::vector<double>> medians, longest;
+    std::map<std::string, std::vector<double>> medians, longest, cpu;
     for (int number = 1; number <= turns; ++number) {
       const AnswerKind& kind = kinds[(number - 1) % std::size(kinds)];
       const auto report = session.turn(state, number, answer_characters(kind, number), kind.gap);
@@ -454,6 +458,7 @@ void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
       if (number == 1) count_turn(state, "first_turn_", *report);
       medians[kind.name].push_back((*report)["median_frame_ms"].get<double>());
       longest[kind.name].push_back((*report)["longest_frame_ms"].get<double>());
+      cpu[kind.name].push_back((*report)["web_process_cpu_ms"].get<double>());
       if (number == 10 || number == 50 || number == 100) session.count_memory(state, fmt::format("tree_rss_after_turn_{}_mb", number));
       else if (number % 10 == 0) print_tree_memory(session.pid, fmt::format("after turn {}", number));
     }
@@ -463,6 +468,7 @@ void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
     for (const auto& [name, values] : medians) {
       state.counters[name + "_median_frame_ms"] = orvane::bench::median(values);
       state.counters[name + "_longest_frame_ms"] = *std::max_element(longest[name].begin(), longest[name].end());
+      state.counters[name + "_web_process_cpu_ms"] = orvane::bench::median(cpu[name]);
     }
     // The floor: the 5 KB and 20 KB Markdown answers appended by the bare view at their pace.
     double bare_longest = 0;
@@ -473,6 +479,9 @@ void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
         return;
       }
       count_bare(state, "bare_" + kind.name + "_", *bare);
+      // The web processes' processor time for the same answer at the same pace (the bare view's includes its page's load).
+      state.counters["web_process_cpu_vs_bare_" + kind.name] =
+          orvane::bench::median(cpu[kind.name]) / std::max(1.0, (*bare)["web_process_cpu_ms"].get<double>());
       bare_longest = std::max(bare_longest, (*bare)["longest_frame_ms"].get<double>());
     }
     state.counters["first_turn_longest_vs_bare_longest"] = state.counters["first_turn_longest_frame_ms"] / bare_longest;

@@ -3,7 +3,8 @@
 // given pace (a number of characters every few milliseconds), keeps its end
 // in view as the chat does, and times its frames from the first append to the
 // frame after the last. It prints one line and ends:
-//   [Bare] {"frames":…,"median_frame_ms":…,"longest_frame_ms":…,"over_33":…}
+//   [Bare] {"frames":…,"median_frame_ms":…,"longest_frame_ms":…,"over_33":…,"web_process_cpu_ms":…}
+// (the last: the processor time its web process used, the page's load included).
 // Arguments: the text file, the characters per append, the milliseconds between appends.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -16,6 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/window_table.h"
+
+#include "support/process_state.h"
 
 namespace {
 
@@ -59,9 +62,13 @@ void replace(std::string& page, const std::string& name, const std::string& valu
 void reported(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   char* text = jsc_value_to_string(value);
-  std::printf("[Bare] %s\n", text);
-  std::fflush(stdout);
+  auto report = nlohmann::json::parse(text, nullptr, false);
   g_free(text);
+  double web_process_ms = 0;
+  for (const pid_t web : orvane::test::descendants_named(::getpid(), "WebKitWebProces")) web_process_ms += orvane::test::cpu_ms(web);
+  report["web_process_cpu_ms"] = web_process_ms;
+  std::printf("[Bare] %s\n", report.dump().c_str());
+  std::fflush(stdout);
   gtk_main_quit();
 }
 

@@ -30,6 +30,10 @@ struct WindowSpec {
   bool shadow = false;
   std::optional<Rgba> background;  // painted before the page has painted
   bool drag_drop_enabled = false;  // true: the window layer takes file drops, not the page
+  // Hidden a while, its page's web process collects its script heap and
+  // gives back the memory it freed: for a window closed to the tray with a
+  // page that drops what it keeps only for showing.
+  bool gives_memory_back_hidden = false;
 };
 
 inline constexpr std::string_view kMainWindow = "main";

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <deque>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <memory>
@@ -36,6 +37,13 @@ constexpr auto kMainThreadAnswerLimit = std::chrono::seconds(10);
 constexpr auto kOtherPagesDelay = std::chrono::milliseconds(1000);
 // How often WebKit measures a web process's own memory (see open_display).
 constexpr std::chrono::duration<double> kWebProcessMemoryPoll = std::chrono::minutes(10);
+// How long a window that gives its page's memory back when hidden stays
+// hidden first: its page drops what it keeps for showing once it learns it
+// is hidden, and a window shown again at once keeps what it has.
+constexpr auto kHiddenPageMemoryAfter = std::chrono::seconds(5);
+// The web extension that does it (page_memory_extension.cpp), from the executable's folder.
+constexpr const char* kWebExtensionsFolder = "../lib/orvane/web-extensions";
+constexpr const char* kReleaseMemoryMessage = "release-memory";
 // How long the first page waits for its shown window's first frame.
 constexpr auto kFirstFrameWait = std::chrono::milliseconds(250);
 // The latest the first page counts as up, from the start of its load.
@@ -345,7 +353,12 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   }
   // Set from a reload after the page's web process ended until it has loaded.
   bool reloading = false;
-  void forget() { window_ = nullptr; view_ = nullptr; }
+  void forget() {
+    if (memory_timer_ != 0) g_source_remove(memory_timer_);
+    memory_timer_ = 0;
+    window_ = nullptr;
+    view_ = nullptr;
+  }
   void add_main_page_probe(WebKitUserContentManager* content) const;
 
   // Showing does not focus (set_focus does), so a shown overlay never takes the keyboard.
@@ -356,7 +369,12 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
       park_if_off_screen();
     });
   }
-  Result<void> hide() override { return act([this] { gtk_widget_hide(window_); }); }
+  Result<void> hide() override {
+    return act([this] {
+      gtk_widget_hide(window_);
+      give_memory_back_later();
+    });
+  }
   Result<bool> is_visible() override { return ask<bool>([this] { return bool(gtk_widget_get_visible(window_)); }); }
   // Focusing never shows a hidden window; show() does that.
   Result<void> set_focus() override {
@@ -550,6 +568,11 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
+  // Asks the page's web process, once the window has stayed hidden a while,
+  // to give back the memory its page freed (gives_memory_back_hidden).
+  void give_memory_back_later();
+  static gboolean on_hidden_a_while(gpointer self);
+  static void on_memory_given_back(GObject* view, GAsyncResult* result, gpointer label);
 
   GtkWindowSystem::Impl& system_;
   std::string label_;
@@ -563,7 +586,40 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   std::optional<LogicalSize> min_size_;  // the minimum the window was given, fitted to the screen
   std::optional<PhysicalPosition> asked_position_;  // the last move's target
   bool parked_ = false;  // unmapped while off every monitor
+  guint memory_timer_ = 0;  // pending: on_hidden_a_while
 };
+
+void GtkWindowHandle::give_memory_back_later() {
+  if (!spec_.gives_memory_back_hidden || view_ == nullptr) return;
+  if (memory_timer_ != 0) g_source_remove(memory_timer_);
+  memory_timer_ = g_timeout_add(static_cast<guint>(std::chrono::milliseconds(kHiddenPageMemoryAfter).count()), on_hidden_a_while, this);
+}
+
+gboolean GtkWindowHandle::on_hidden_a_while(gpointer self) {
+  auto* handle = static_cast<GtkWindowHandle*>(self);
+  handle->memory_timer_ = 0;
+  if (handle->view_ != nullptr && handle->window_ != nullptr && !gtk_widget_get_visible(handle->window_)) {
+    webkit().webkit_web_view_send_message_to_page(handle->view_, webkit().webkit_user_message_new(kReleaseMemoryMessage, nullptr), nullptr,
+                                                  on_memory_given_back, g_strdup(handle->label_.c_str()));
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void GtkWindowHandle::on_memory_given_back(GObject* view, GAsyncResult* result, gpointer label) {
+  GError* error = nullptr;
+  WebKitUserMessage* reply = webkit().webkit_web_view_send_message_to_page_finish(reinterpret_cast<WebKitWebView*>(view), result, &error);
+  if (reply != nullptr) {
+    log::info(gtk_window_system::kLogTarget, "[Window] The hidden {} page's web process gave back the memory it freed",
+              static_cast<const char*>(label));
+    g_object_unref(reply);
+  } else {
+    // No extension loaded (a build without it) or the page went: nothing to give back.
+    log::debug(gtk_window_system::kLogTarget, "[Window] The hidden {} page's memory stays: {}", static_cast<const char*>(label),
+               error != nullptr ? error->message : "no reply");
+  }
+  if (error != nullptr) g_error_free(error);
+  g_free(label);
+}
 
 void GtkWindowHandle::build(IpcRouter& router) {
   router_ = &router;
@@ -1165,6 +1221,12 @@ Result<void> GtkWindowSystem::Impl::open_display() {
     webkit().webkit_memory_pressure_settings_free(memory);
     // Page content runs in bubblewrap-confined web processes.
     webkit().webkit_web_context_set_sandbox_enabled(shared_context, TRUE);
+    std::error_code unknown;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", unknown);
+    if (!unknown) {
+      const auto extensions = (program.parent_path() / kWebExtensionsFolder).lexically_normal();
+      webkit().webkit_web_context_set_web_extensions_directory(shared_context, extensions.c_str());
+    }
     webkit().webkit_web_context_register_uri_scheme(
         shared_context, scheme.c_str(),
         [](WebKitURISchemeRequest* request, gpointer) {

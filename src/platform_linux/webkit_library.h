@@ -40,6 +40,10 @@ namespace orvane::platform::linux_desktop {
   X(webkit_web_context_get_security_manager)                      \
   X(webkit_web_context_register_uri_scheme)                       \
   X(webkit_web_context_set_sandbox_enabled)                       \
+  X(webkit_web_context_set_web_extensions_directory)              \
+  X(webkit_user_message_new)                                      \
+  X(webkit_web_view_send_message_to_page)                         \
+  X(webkit_web_view_send_message_to_page_finish)                  \
   X(webkit_web_view_call_async_javascript_function)               \
   X(webkit_web_view_evaluate_javascript)                          \
   X(webkit_web_view_evaluate_javascript_finish)                   \

@@ -14,9 +14,10 @@
 // over 33 ms, over 50 ms), when
 // (Date.now()) the first streamed text showed, the streamed answer gave way
 // and the final answer showed, and the probe's own time in a frame (longest
-// and total); and "[Probe] opening {...}" 3 s after the chat page, opened by
+// and total); and "[Probe] opening {...}" 5 s after the chat page, opened by
 // the probe, first took text: the frames from the click on (count, longest,
-// over 33 ms, the slow ones) and when the page took text after the click.
+// over 33 ms, over 50 ms from 1.5 s after the click on, the slow ones) and
+// when the page took text after the click.
 #include <signal.h>
 #include <sys/types.h>
 
@@ -46,7 +47,9 @@ inline constexpr const char* kChatProbe = R"JS((() => {
   const visible = (element) => element && element.getBoundingClientRect().width > 0;
   let ready = false;
   let opening = null;
-  const OPENING_AFTER_READY_MS = 3000;
+  const OPENING_AFTER_READY_MS = 5000;
+  // From this long after the click, the opening should have settled.
+  const OPENING_SETTLED_MS = 1500;
   let attachments = '[]';
   let composer = '';
   let turn = null;
@@ -103,10 +106,11 @@ inline constexpr const char* kChatProbe = R"JS((() => {
       turn.longest_frame_ms = Math.max(turn.longest_frame_ms, gap);
       if (gap > 33) {
         turn.over_33 += 1;
-        // Where they fell: milliseconds after the send, how long, and how
-        // much of that the frame before took for its own callbacks, layout
-        // and paint (null where nothing else ran before this frame).
-        if (turn.slow.length < 20) turn.slow.push([Math.round(Date.now() - turn.sent_at), Math.round(gap), drawn]);
+        // Where the 20 longest fell: milliseconds after the send, how long,
+        // and how much of that the frame before took for its own callbacks,
+        // layout and paint (null where nothing else ran before this frame).
+        turn.slow.push([Math.round(Date.now() - turn.sent_at), Math.round(gap), drawn]);
+        if (turn.slow.length > 20) turn.slow.splice(turn.slow.reduce((low, frame, at, all) => (frame[1] < all[low][1] ? at : low), 0), 1);
       }
       if (gap > 50) turn.over_50 += 1;
       // The answer showed in the frame before: this frame's gap is the one that drew it.
@@ -115,10 +119,12 @@ inline constexpr const char* kChatProbe = R"JS((() => {
     if (opening) {
       opening.frames += 1;
       opening.longest_frame_ms = Math.max(opening.longest_frame_ms, gap);
+      const since = Date.now() - opening.clicked_at;
       if (gap > 33) {
         opening.over_33 += 1;
-        if (opening.slow.length < 20) opening.slow.push([Math.round(Date.now() - opening.clicked_at), Math.round(gap)]);
+        if (opening.slow.length < 40) opening.slow.push([Math.round(since), Math.round(gap), drawn]);
       }
+      if (gap > 50 && since > OPENING_SETTLED_MS) opening.over_50_after_settled += 1;
       if (ready && Date.now() - opening.clicked_at - opening.shown_after_click_ms > OPENING_AFTER_READY_MS) {
         log('opening', opening);
         opening = null;
@@ -134,7 +140,8 @@ inline constexpr const char* kChatProbe = R"JS((() => {
         if (opening) opening.shown_after_click_ms = Date.now() - opening.clicked_at;
         log('ready', true);
       } else if (visible(chat) && !document.querySelector('.onboarding.shown') && !opening) {
-        opening = { clicked_at: Date.now(), frames: 0, longest_frame_ms: 0, over_33: 0, slow: [], shown_after_click_ms: null };
+        opening = { clicked_at: Date.now(), frames: 0, longest_frame_ms: 0, over_33: 0, over_50_after_settled: 0, slow: [],
+                    shown_after_click_ms: null };
         chat.click();
       }
     }

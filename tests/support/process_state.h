@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane::test {
@@ -67,9 +68,9 @@ inline std::string command_line_of(pid_t pid) {
   return text;
 }
 
-// The processes below `root` (at any depth) whose command name is `comm`
-// (the kernel keeps its first 15 characters: "WebKitWebProces").
-inline std::vector<pid_t> descendants_named(pid_t root, const std::string& comm) {
+// The processes below `root` (at any depth) that have not ended, with their
+// command names (the kernel keeps their first 15 characters: "WebKitWebProces").
+inline std::vector<std::pair<pid_t, std::string>> descendants(pid_t root) {
   std::map<pid_t, pid_t> parent_of;
   std::map<pid_t, std::string> name_of;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -86,17 +87,39 @@ inline std::vector<pid_t> descendants_named(pid_t root, const std::string& comm)
     parent_of[std::stoi(pid)] = parent;
     name_of[std::stoi(pid)] = line.substr(line.find('(') + 1, line.rfind(')') - line.find('(') - 1);
   }
-  std::vector<pid_t> found;
+  std::vector<std::pair<pid_t, std::string>> found;
   for (const auto& [pid, name] : name_of) {
-    if (name != comm) continue;
     for (pid_t up = parent_of[pid]; up > 1; up = parent_of[up]) {
       if (up == root) {
-        found.push_back(pid);
+        found.emplace_back(pid, name);
         break;
       }
     }
   }
   return found;
+}
+
+// The processes below `root` whose command name is `comm`.
+inline std::vector<pid_t> descendants_named(pid_t root, const std::string& comm) {
+  std::vector<pid_t> found;
+  for (const auto& [pid, name] : descendants(root)) {
+    if (name == comm) found.push_back(pid);
+  }
+  return found;
+}
+
+// The processor time (user and system) `pid` has used so far, in ms; 0 once it is gone.
+inline double cpu_ms(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return 0;
+  // After the name: the state (field 3) ... utime and stime (fields 14 and 15).
+  std::istringstream rest(line.substr(line.rfind(')') + 1));
+  std::string skipped;
+  for (int field = 3; field < 14; ++field) rest >> skipped;
+  double user = 0, system = 0;
+  rest >> user >> system;
+  return (user + system) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace orvane::test

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -205,6 +206,36 @@ TEST(PageProcess, AWebProcessThatKeepsEndingIsStoppedWithAMessageThatLoadsThePag
   EXPECT_TRUE(desktop.windows->run_until([] { return shown_message() != nullptr; }, 10s));
   const auto messages = desktop.log.messages();
   EXPECT_EQ(std::ranges::count(messages, "[Window] The main page is loaded again"), 7);
+}
+
+// The resident memory of `pid`, in MB.
+double resident_mb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+TEST(PageProcess, TheMainWindowHiddenAWhileHasItsWebProcessGiveBackWhatItsPageLetGo) {
+  FiveWindows desktop;
+  ASSERT_TRUE(desktop.every_page_ready(1));
+  std::vector<pid_t> web;
+  ASSERT_TRUE(desktop.windows->run_until([&] { return (web = test::descendants_named(::getpid(), kWebProcess)).size() == 1; }, 60s));
+  const double before = resident_mb(web.front());
+  ASSERT_TRUE(desktop.windows->deliver(std::nullopt, "native-garbage", R"({"mb":300})"));
+  ASSERT_TRUE(desktop.windows->run_until([&] { return desktop.commands.count("main", "garbage") == 1; }, 60s));
+  const double grown = resident_mb(web.front());
+  ASSERT_GT(grown - before, 150) << "the page's garbage takes the process's memory";
+
+  ASSERT_TRUE(desktop.windows->window(kMainWindow)->hide());
+  ASSERT_TRUE(desktop.log_holds("[Window] The hidden main page's web process gave back the memory it freed"));
+  EXPECT_LT(resident_mb(web.front()) - before, (grown - before) / 2) << before << " MB at first, " << grown << " MB with the garbage";
+  // Only the window that asks for it: the other pages' windows hide every few seconds and keep what they have.
+  EXPECT_TRUE(desktop.windows->window(kNotificationWindow)->hide());
+  EXPECT_FALSE(desktop.windows->run_until(
+      [&] { return std::ranges::count(desktop.log.messages(), std::string("[Window] The hidden notification page's web process gave back the memory it freed")) > 0; },
+      7s));
 }
 
 }  // namespace

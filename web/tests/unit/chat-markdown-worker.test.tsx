@@ -8,6 +8,7 @@ import { markdownPieces } from '../../src/pages/chat/markdown-blocks';
 import { treeJson } from '../../src/pages/chat/markdown-grammar';
 import type { PieceToParse } from '../../src/pages/chat/markdown-trees';
 import { codeColours } from './code-colours';
+import { fakeIntersections } from './fake-intersection';
 import { ConversationPieces, ParsedPieces } from '../../src/pages/chat/parsed-markdown';
 
 // A worker as the page's: each piece sent is parsed and answered in a later task.
@@ -143,6 +144,23 @@ describe('answers parsed in a worker', () => {
     cleanup();
     render(<ChatMarkdown text={`${filler}\n\nAnother answer.`} links={false} />);
     expect(started).toBe(workers * 2);
+  });
+
+  it('asks a worker for the pieces of a long answer only once they come near the view', async () => {
+    const view = fakeIntersections();
+    vi.stubGlobal('Worker', FakeWorker);
+    const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
+    const text = Array.from({ length: 300 }, (_, index) => `Far paragraph ${index} with **bold** words in it.`).join('\n\n');
+    const pieces = markdownPieces(text, { final: true }).sources;
+    render(<div className="chat-transcript-scroller"><ChatMarkdown text={text} links={false} /></div>);
+    await nextTask();
+    view.showOnly(() => false);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    // The end the page shows first: its last piece parsed on the page, the ones before it by a worker.
+    expect([...sent].sort()).toEqual(pieces.slice(-4, -1).sort());
+    view.showOnly((box) => (box as HTMLElement).dataset.piece === '0');
+    await vi.waitFor(() => expect(sent).toContain(pieces[0]));
+    expect(sent).toHaveLength(4);
   });
 
   it('hands a worker even the first piece of a text that must be read whole, and shows it once parsed', async () => {

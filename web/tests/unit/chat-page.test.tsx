@@ -17,7 +17,14 @@ vi.mock('../../src/pages/chat/TranscriptList', () => ({
 afterEach(() => {
   cleanup();
   setVisibility('visible');
+  vi.useRealTimers();
 });
+
+const question = { id: 'u1', role: 'user' as const, content: [{ type: 'text' as const, text: 'question' }], timestamp: 1 };
+const answer = { id: 'a1', role: 'assistant' as const, content: [{ type: 'text' as const, text: 'answer' }], timestamp: 2 };
+const page = () => (
+  <ChatPage config={{}} setConfig={() => undefined} onSave={async () => undefined} isActive onOpenKnowledgeNote={() => undefined} />
+);
 
 describe('chat page', () => {
   // A window closed to the tray hides the chat as another page does: the
@@ -27,7 +34,7 @@ describe('chat page', () => {
     const native = new FakeNative().on('load_chat_session', () => ({
       messages: [{ id: 'u1', role: 'user', content: [{ type: 'text', text: 'question' }], timestamp: 1 }],
     }));
-    render(<ChatPage config={{}} setConfig={() => undefined} onSave={async () => undefined} isActive onOpenKnowledgeNote={() => undefined} />);
+    render(page());
     await act(() => settle());
     expect(shownAsVisible.last).toBe(true);
     expect(native.callsOf('load_chat_session').length).toBe(1);
@@ -38,5 +45,25 @@ describe('chat page', () => {
     await act(() => settle());
     expect(shownAsVisible.last).toBe(true);
     expect(native.callsOf('load_chat_session').length).toBe(2);
+  });
+
+  // The sample answer warms the renderer for the first answer; a conversation
+  // shown has drawn its own answers, and the sample would only cost a frame.
+  it.each([
+    ['an empty chat draws the sample answer a while after it mounts', [], true],
+    ['a chat that shows a conversation draws none', [question, answer], false],
+  ])('%s', async (_name, messages, drawn) => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    new FakeNative().on('load_chat_session', () => ({ messages }));
+    render(page());
+    await act(() => settle());
+    let seen = false;
+    for (let waited = 0; waited < 3000; waited += 100) {
+      act(() => {
+        vi.advanceTimersByTime(100);
+      });
+      seen ||= document.querySelector('.chat-warm-up') !== null;
+    }
+    expect(seen).toBe(drawn);
   });
 });

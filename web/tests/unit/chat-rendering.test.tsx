@@ -3,7 +3,7 @@ import Markdown, { defaultUrlTransform } from 'react-markdown';
 import rehypeHighlight from 'rehype-highlight';
 import remarkGfm from 'remark-gfm';
 import type { ReactElement } from 'react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import type { ChatMessage } from '../../src/bridge/native.generated';
 import { AnswerWarmUp } from '../../src/pages/chat/AnswerWarmUp';
 import { ChatMarkdown } from '../../src/pages/chat/ChatMarkdown';
@@ -16,6 +16,7 @@ import { ConversationPieces, ParsedPieces } from '../../src/pages/chat/parsed-ma
 import { displayedMessages } from '../../src/pages/chat/transcript-rows';
 import { formatDuration, formatTokens, sumUsage } from '../../src/pages/chat/usage';
 import { codeColours as colours } from './code-colours';
+import { fakeIntersections } from './fake-intersection';
 import { FakeNative, settle } from './fake-transport';
 
 const text = (value: string) => ({ type: 'text' as const, text: value });
@@ -33,13 +34,19 @@ const framesByHand = () => {
     return requested;
   });
   vi.spyOn(window, 'cancelAnimationFrame').mockImplementation((id) => due.delete(id));
-  return () =>
+  const frame = () =>
     act(() => {
       const callbacks = [...due.values()];
       due.clear();
       const now = performance.now();
       callbacks.forEach((callback) => callback(now));
     });
+  // The page taken down, the frame the test stopped in ends: its budget's reset is left among its callbacks.
+  onTestFinished(() => {
+    cleanup();
+    frame();
+  });
+  return frame;
 };
 
 describe('chat rules', () => {
@@ -417,6 +424,34 @@ describe('streaming answer', () => {
     expect(inPage()).toBe(first);
     frame();
     expect(inPage()).toBeGreaterThan(first);
+  });
+
+  it('brings into the page only the pieces of a long answer that come near the view, nearest the end first', () => {
+    const view = fakeIntersections();
+    const text = Array.from({ length: 400 }, (_, index) => `Near paragraph ${index} with **bold**.`).join('\n\n');
+    const frame = framesByHand();
+    const { container } = render(<div className="chat-transcript-scroller"><ChatMarkdown text={text} /></div>);
+    const inPage = () => container.querySelectorAll('.chat-markdown-piece').length;
+    const frames = (count: number) => Array.from({ length: count }, frame);
+    // The boxes are watched within a view's height of the transcript's scrolled area.
+    const [observer] = view.observers;
+    expect(observer?.options).toEqual({ root: container.firstElementChild, rootMargin: '100% 0px' });
+    // Read from its end, the boxes above it stay empty, frame after frame.
+    view.showOnly(() => false);
+    frames(5);
+    expect(inPage()).toBe(FIRST_FRAME_PIECES);
+    // Scrolled to its start: the pieces there come in, none between.
+    view.showOnly((box) => Number((box as HTMLElement).dataset.piece) < 3);
+    frames(5);
+    expect(inPage()).toBe(FIRST_FRAME_PIECES + 3);
+    expect(container.textContent).toContain('Near paragraph 0 with');
+    expect(container.textContent).not.toContain('Near paragraph 200 with');
+    // More near than a frame's share: those nearest the end come first.
+    const pieces = markdownPieces(text, { final: true }).sources.length;
+    view.showOnly(() => true);
+    frame();
+    expect(inPage()).toBe(FIRST_FRAME_PIECES + 3 + Math.min(PIECES_PER_FRAME, pieces - FIRST_FRAME_PIECES - 3));
+    expect(container.querySelector(`[data-piece="${pieces - FIRST_FRAME_PIECES - 1}"]`)).toBeNull();
   });
 
   it('brings the pieces of several long texts opening at once into the page one frame\'s share at a time, over them all', async () => {

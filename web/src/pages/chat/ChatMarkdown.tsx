@@ -1,4 +1,5 @@
 import { Fragment, memo, useContext, useEffect, useMemo, useReducer, useRef, type ReactElement, type ReactNode } from 'react';
+import { flushSync } from 'react-dom';
 import type { Components } from 'react-markdown';
 import { invoke } from '../../bridge/bridge';
 import { t } from '../../i18n/translate';
@@ -9,6 +10,7 @@ import { hasTree, parsesInWorker, takeTree, type PieceToParse } from './markdown
 import {
   filledGaps, FIRST_FRAME_PIECES, frameShareLeft, gapsCost, grownGaps, isMounted, SOURCE_PIECE_COST, spendFrameShare, type Gaps,
 } from './mounted-pieces';
+import { NearView } from './near-view';
 import { ConversationPieces, parseMarkdown, type ParsedPieces } from './parsed-markdown';
 
 export type KnowledgeLinkHandler = (target: KnowledgeLinkTarget) => void;
@@ -40,6 +42,7 @@ const PAGE_PIECE_CHARS = 4000;
 // pieces: a growing answer renders again only the group it grows in, not
 // every piece before it.
 const GROUP_PIECES = 16;
+const ALL_NEAR = () => true;
 
 export function openWebLink(url: string): void {
   invoke('plugin:opener|open_url', { url }).catch((error: unknown) => console.error('[ChatMarkdown] Failed to open link:', error));
@@ -109,10 +112,12 @@ function answerComponents(onKnowledgeLink: KnowledgeLinkHandler | undefined): Co
 
 // Which last piece the page parses itself though a worker runs: a streaming
 // text's (`endOnPage`), and that of a text with nothing parsed yet
-// (`firstOnPage`), so that a new text shows at once.
+// (`firstOnPage`), so that a new text shows at once. `near`: whether a piece
+// not in the page is near enough to the view to be parsed already.
 interface PageParses {
   endOnPage: boolean;
   firstOnPage: boolean;
+  near: (index: number) => boolean;
 }
 
 // A text's parsed pieces, by key: its own, kept while it is shown, and those
@@ -154,12 +159,13 @@ const shownKeys = (pieces: readonly PieceToParse[]) => pieces.flatMap((piece) =>
 // of a conversation, and a growing answer grows there. Pieces are parsed in a
 // worker and their elements built here; the page itself parses the last
 // pieces `pageParses` names, and everything where no worker runs. Pieces not
-// in the page yet go to the workers all the same. The budget is the frame's:
+// in the page yet go to the workers once they are near the view, ahead of
+// coming in; those far from it are not parsed at all. The budget is the frame's:
 // a second render in the same frame does no more, unless its text has nothing
 // parsed at all yet. `lastInWorker`: the last piece in the page still waiting
 // for a worker's tree or for its elements to be built from it, or -1, not
 // counting those that show as parsed before their code block closed (`stale`).
-function parseWithinBudget(pieces: PieceToParse[], gaps: Gaps, store: TextPieces, { endOnPage, firstOnPage }: PageParses):
+function parseWithinBudget(pieces: PieceToParse[], gaps: Gaps, store: TextPieces, { endOnPage, firstOnPage, near }: PageParses):
   { parsed: (ReactElement | null | undefined)[]; lastInWorker: number; stale: boolean } {
   const cached = pieces.map((piece) => store.find(piece.key));
   const before = pieces.map((piece, at) => (cached[at] || !piece.code ? undefined : store.find(piece.source)));
@@ -177,6 +183,7 @@ function parseWithinBudget(pieces: PieceToParse[], gaps: Gaps, store: TextPieces
     }
     const shownBefore = before[at];
     if (shownBefore) store.keep(source, shownBefore, false);
+    if (parsed[at] === undefined && !near(at)) continue;
     const growingEnd = endOnPage && at === pieces.length - 1;
     const wanted = (!anyParsed || growingEnd) && source.length <= PAGE_PIECE_CHARS;
     // A piece with parts of a long closed code block takes the highlighting of
@@ -255,16 +262,22 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   const grown = before !== null && before.text !== text && text.startsWith(before.text);
   const end = pieces[pieces.length - 1] as PieceToParse;
   const endOnPage = streaming && (before?.pieces.length === pieces.length || end.source.length <= SMALL_END_CHARS);
-  const { parsed, lastInWorker, stale } = parseWithinBudget(pieces, gaps, store.current, { endOnPage, firstOnPage: !grown });
+  const [, renderAgain] = useReducer((frames: number) => frames + 1, 0);
+  // A long text's pieces come in as they come near the view; a short one's all.
+  const boxed = pieces.length >= LONG_PIECES;
+  const nearView = useRef<NearView | null>(null);
+  nearView.current ??= new NearView(renderAgain);
+  useEffect(() => () => nearView.current?.disconnect(), []);
+  const near = boxed ? nearView.current.has : ALL_NEAR;
+  const { parsed, lastInWorker, stale } = parseWithinBudget(pieces, gaps, store.current, { endOnPage, firstOnPage: !grown, near });
   const endReady = lastInWorker < Math.max(0, pieces.length - FIRST_FRAME_PIECES);
   if (!grown || endReady) holdSince.current = null;
   else holdSince.current ??= performance.now();
   const holding = grown && !endReady && performance.now() - (holdSince.current ?? 0) < HOLD_MS;
-  const [, renderAgain] = useReducer((frames: number) => frames + 1, 0);
   const pending = stale || parsed.includes(null);
   useEffect(() => {
     if (holding) {
-      const frame = requestAnimationFrame(renderAgain);
+      const frame = requestAnimationFrame(() => flushSync(renderAgain));
       return () => cancelAnimationFrame(frame);
     }
     // The frame that draws a new text (a stream's growth, the stored answer
@@ -272,7 +285,8 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
     // pieces out of view come in from the frame after it.
     const tookText = drawnText.current !== text;
     drawnText.current = text;
-    if (gaps.length === 0 && !pending) return undefined;
+    const nearOut = boxed ? (nearView.current as NearView).anyIn(gaps) : gaps.length > 0;
+    if (!nearOut && !pending) return undefined;
     const fill = (frameTime: number) => {
       // A piece that comes in built (parsed before, or its tree ready) costs a
       // whole piece of the frame's share; one that comes in as its source less.
@@ -288,23 +302,23 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
           frame = requestAnimationFrame(fill);
           return;
         }
-        const left = filledGaps(out, cost, share);
+        const left = filledGaps(out, cost, share, near);
         spendFrameShare(frameTime, gapsCost(out, cost) - gapsCost(left, cost));
         mount.current = { ...mount.current, gaps: left };
       }
-      renderAgain();
+      // Within the frame, as the stream's growth is (ChatPage).
+      flushSync(renderAgain);
     };
     let frame = requestAnimationFrame(tookText && !pending ? () => (frame = requestAnimationFrame(fill)) : fill);
     return () => cancelAnimationFrame(frame);
   });
   const shown = parsed.map((element, at) => (element === null ? <p className="chat-markdown-source">{pieces[at]?.source}</p> : element));
-  const boxed = pieces.length >= LONG_PIECES;
   const groups: ReactElement[] = [];
   for (let group = 0; group * GROUP_PIECES < pieces.length; group += 1) {
     const first = group * GROUP_PIECES;
     const inGroup = shown.slice(first, first + GROUP_PIECES);
     const joins = continued.slice(first, first + GROUP_PIECES + 1);
-    if (boxed || inGroup.some((element) => element)) groups.push(<PieceGroup key={group} first={first} shown={inGroup} joins={joins} boxed={boxed} />);
+    if (boxed || inGroup.some((element) => element)) groups.push(<PieceGroup key={group} first={first} shown={inGroup} joins={joins} boxed={boxed} watch={nearView.current.watch} />);
   }
   if (holding) {
     store.current.keepOnly([...shownKeys(before.pieces), ...shownKeys(pieces)]);
@@ -327,10 +341,12 @@ interface PieceGroupProps {
   // block or table of the piece before it.
   joins: boolean[];
   boxed: boolean;
+  // The ref of the empty boxes, which tells when they come near the view.
+  watch: (element: HTMLElement | null) => (() => void) | undefined;
 }
 
 const samePieces = (before: PieceGroupProps, after: PieceGroupProps) =>
-  before.first === after.first && before.boxed === after.boxed && before.shown.length === after.shown.length &&
+  before.first === after.first && before.boxed === after.boxed && before.watch === after.watch && before.shown.length === after.shown.length &&
   before.shown.every((element, index) => element === after.shown[index]) &&
   before.joins.length === after.joins.length && before.joins.every((joined, index) => joined === after.joins[index]);
 
@@ -338,10 +354,10 @@ const samePieces = (before: PieceGroupProps, after: PieceGroupProps) =>
 const joinClasses = (above: boolean, below: boolean) =>
   [above && 'chat-markdown-joins-above', below && 'chat-markdown-joins-below'].filter(Boolean).join(' ');
 
-const PieceGroup = memo(function PieceGroup({ first, shown, joins, boxed }: PieceGroupProps) {
+const PieceGroup = memo(function PieceGroup({ first, shown, joins, boxed, watch }: PieceGroupProps) {
   return shown.map((element, index) => {
     const joined = joinClasses(joins[index] === true, joins[index + 1] === true);
-    if (!element) return boxed ? <div key={first + index} className="chat-markdown-pending" /> : null;
+    if (!element) return boxed ? <div key={first + index} className="chat-markdown-pending" data-piece={first + index} ref={watch} /> : null;
     if (boxed) return <div key={first + index} className={joined ? `chat-markdown-piece ${joined}` : 'chat-markdown-piece'}>{element}</div>;
     return joined ? <div key={first + index} className={joined}>{element}</div> : <Fragment key={first + index}>{element}</Fragment>;
   });

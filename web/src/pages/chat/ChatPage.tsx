@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useReducer, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { errorText, invoke } from '../../bridge/bridge';
 import type { Attachment } from '../../bridge/native.generated';
 import { useBridgeEvents } from '../../bridge/use-bridge-event';
@@ -82,7 +83,9 @@ export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeN
     'chat-event': (event) => {
       if (event.type === 'assistant_delta') {
         waitingDelta.current = event;
-        frame.current ??= requestAnimationFrame(applyDelta);
+        // Rendered within the frame: an update React renders in a task of its
+        // own after the frame makes WebKit lay out and draw once more between two frames.
+        frame.current ??= requestAnimationFrame(() => flushSync(applyDelta));
         return;
       }
       applyDelta();
@@ -196,7 +199,8 @@ export function ChatPage({ config, setConfig, onSave, isActive, onOpenKnowledgeN
           onSend={onSend} onStop={() => void stop()} onChooseModel={chooseModel}
           onAttachmentError={(message) => dispatch({ type: 'run-error', error: { message, retryable: false } })} />
       )}
-      <AnswerWarmUp idle={!state.busy && state.phase === 'idle'} />
+      {/* A conversation with answers has drawn them already: nothing is left to warm up. */}
+      <AnswerWarmUp idle={!state.busy && state.phase === 'idle' && !hasMessages} />
       {preview && (
         <KnowledgePreview preview={preview} onClose={() => setPreview(null)} onOpenEditor={(id) => {
           setPreview(null);

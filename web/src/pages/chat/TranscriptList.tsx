@@ -14,7 +14,9 @@ import { pendingCallActivity, type ChatActivityItem, type ChatRunPhase, type Pen
 import { isTextField } from '../../shell/text-field';
 
 const ESTIMATED_ROW_PX = 160;
-const OVERSCAN_ROWS = 6;
+// Rows drawn beyond the view on each side: a row may be a long answer tens of
+// thousands of pixels high, which costs its boxes even when its pieces stay out.
+const OVERSCAN_ROWS = 2;
 const ROW_GAP_PX = 24;
 const PADDING_START_PX = 28;
 const PADDING_END_PX = 24;
@@ -96,6 +98,8 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
     onChange: () => followGrowth.current(),
     getScrollElement: () => scroller.current,
     estimateSize: () => ESTIMATED_ROW_PX,
+    // The list opens at its end: its first render draws the rows there, not those at the top.
+    initialOffset: () => rows.length * (ESTIMATED_ROW_PX + ROW_GAP_PX),
     getItemKey: useCallback((index: number) => rows[index]?.key ?? index, [rows]),
     overscan: OVERSCAN_ROWS,
     gap: ROW_GAP_PX,

@@ -1,8 +1,9 @@
 // Which pieces of a long answer are in the page. A text that arrives with
 // many pieces at once (a new answer, or a stream that grew by a lot between
 // two frames) brings in only its last few at first; the rest come in a few a
-// frame, nearest the end first, so that no frame builds and lays out all of
-// them. Pieces already in the page stay there.
+// frame, nearest the end first, as they come near the view (near-view), so
+// that no frame builds and lays out all of them and a long answer far from
+// the view costs only its empty boxes. Pieces already in the page stay there.
 //
 // The pieces still out are kept as ranges [start, end) of piece indices, in
 // ascending order and apart from each other.
@@ -26,18 +27,23 @@ export function grownGaps(gaps: Gaps, before: number, after: number): Gaps {
 }
 
 // The gaps after one frame brought in pieces worth `budget`, from the end of
-// the last gap down; `cost` is what the piece at an index costs.
-export function filledGaps(gaps: Gaps, cost: (index: number) => number = () => 1, budget = PIECES_PER_FRAME): Gaps {
-  const left = [...gaps];
+// the last gap down; `cost` is what the piece at an index costs. Only the
+// pieces `wanted` (those near the view) come in; the others stay out.
+export function filledGaps(gaps: Gaps, cost: (index: number) => number = () => 1, budget = PIECES_PER_FRAME,
+  wanted: (index: number) => boolean = () => true): Gaps {
+  const left: (readonly [number, number])[] = [];
   let spent = 0;
-  while (spent < budget && left.length > 0) {
-    const [start, end] = left.pop() as readonly [number, number];
-    let at = end;
-    while (at > start && spent < budget) {
-      at -= 1;
+  for (let gap = gaps.length - 1; gap >= 0; gap -= 1) {
+    const [start, end] = gaps[gap] as readonly [number, number];
+    // The start of the pieces above the one brought in last, still out.
+    let outEnd = end;
+    for (let at = end - 1; at >= start && spent < budget; at -= 1) {
+      if (!wanted(at)) continue;
       spent += cost(at);
+      if (outEnd > at + 1) left.unshift([at + 1, outEnd]);
+      outEnd = at;
     }
-    if (at > start) left.push([start, at]);
+    if (outEnd > start) left.unshift([start, outEnd]);
   }
   return left;
 }
