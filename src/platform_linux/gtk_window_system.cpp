@@ -359,7 +359,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
     window_ = nullptr;
     view_ = nullptr;
   }
-  void add_main_page_probe(WebKitUserContentManager* content) const;
+  void add_page_probes(WebKitUserContentManager* content) const;
 
   // Showing does not focus (set_focus does), so a shown overlay never takes the keyboard.
   Result<void> show() override {
@@ -676,7 +676,7 @@ void GtkWindowHandle::build_view(WebKitWebView* related) {
                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit().webkit_user_content_manager_add_script(content, script);
   webkit().webkit_user_script_unref(script);
-  add_main_page_probe(content);
+  add_page_probes(content);
   const std::string signal = "script-message-received::" + std::string(kBridgeMessageHandler);
   g_signal_connect(content, signal.c_str(), G_CALLBACK(on_script_message), this);
   webkit().webkit_user_content_manager_register_script_message_handler(content,
@@ -750,18 +750,23 @@ void GtkWindowHandle::build_view(WebKitWebView* related) {
   gtk_widget_show(GTK_WIDGET(view_));
 }
 
-// Benchmarks measure the main page as its user sees it from a script of
-// their own, named by ORVANE_MAIN_PAGE_PROBE and run after the page's.
-void GtkWindowHandle::add_main_page_probe(WebKitUserContentManager* content) const {
-  const char* path = g_getenv("ORVANE_MAIN_PAGE_PROBE");
-  if (label_ != "main" || path == nullptr || *path == '\0') return;
-  gchar* text = nullptr;
-  if (!g_file_get_contents(path, &text, nullptr, nullptr)) return;
-  WebKitUserScript* probe = webkit().webkit_user_script_new(text, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
-  g_free(text);
-  webkit().webkit_user_content_manager_add_script(content, probe);
-  webkit().webkit_user_script_unref(probe);
+// Tests and benchmarks read the pages as their user sees them from scripts
+// of their own, run after the page's: ORVANE_PAGE_PROBE names one for every
+// page, ORVANE_MAIN_PAGE_PROBE one for the main page.
+void GtkWindowHandle::add_page_probes(WebKitUserContentManager* content) const {
+  for (const char* name : {"ORVANE_PAGE_PROBE", "ORVANE_MAIN_PAGE_PROBE"}) {
+    const char* path = g_getenv(name);
+    if (path == nullptr || *path == '\0' || (std::string_view(name) == "ORVANE_MAIN_PAGE_PROBE" && label_ != "main")) {
+      continue;
+    }
+    gchar* text = nullptr;
+    if (!g_file_get_contents(path, &text, nullptr, nullptr)) continue;
+    WebKitUserScript* probe = webkit().webkit_user_script_new(text, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    g_free(text);
+    webkit().webkit_user_content_manager_add_script(content, probe);
+    webkit().webkit_user_script_unref(probe);
+  }
 }
 
 void GtkWindowHandle::load_page() {

@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/dictation_desktop.h"
+#include "support/desktop/page_controls.h"
 #include "support/child_process.h"
 #include "support/scoped_env.h"
 #include "support/desktop/gtk_text_field.h"
@@ -141,26 +142,16 @@ struct AssistantReach : test::DictationDesktop {
   }
 
   // Clicks `button` ("allow" for 允许, "deny" for 拒绝) on the run's approval
-  // card once it is drawn with its buttons enabled, where the page says it
-  // is, as the user would.
+  // card once it is drawn and can take the click, where it shows, as the user would.
   static ::testing::AssertionResult answer_card(test::RunningChild& app, const std::string& button) {
-    constexpr std::string_view kReady = "[Notification] Approval card ready: ";
-    if (!app.wait_for_output(std::string(kReady), 60s)) {
-      return ::testing::AssertionFailure() << "no approval card\n" << app.output();
-    }
-    const std::string& output = app.output();
-    const std::size_t at = output.find(kReady);
-    const std::string line = output.substr(at, output.find('\n', at) - at);
-    const std::size_t point = line.find(button + "=");
-    int x = 0, y = 0;
-    if (point == std::string::npos || std::sscanf(line.c_str() + point + button.size() + 1, "%d,%d", &x, &y) != 2) {
-      return ::testing::AssertionFailure() << "no place for " << button << " in: " << line;
-    }
+    const auto control = test::wait_for_control(app, "approval-" + button);
+    if (!control) return ::testing::AssertionFailure() << "no approval card's " << button << "\n" << app.output();
     const std::string window =
         test::run_command("timeout 30 xdotool search --sync --onlyvisible --name '^Notification$' 2>/dev/null | head -n 1");
     if (window.empty()) return ::testing::AssertionFailure() << "the card's window is not on screen\n" << app.output();
-    const std::string click =
-        fmt::format("timeout 30 xdotool mousemove --window {} {} {} click 1", window.substr(0, window.find('\n')), x, y);
+    const std::string click = fmt::format("timeout 30 xdotool mousemove --window {} {} {} click 1",
+                                          window.substr(0, window.find('\n')), control->area.x + control->area.width / 2,
+                                          control->area.y + control->area.height / 2);
     if (std::system(click.c_str()) != 0) return ::testing::AssertionFailure() << click;
     return ::testing::AssertionSuccess();
   }
@@ -170,10 +161,12 @@ struct AssistantReach : test::DictationDesktop {
   // and waits until the run's record is final.
   void speak_and_answer_card(std::optional<test::RunningChild>& app, const std::string& button) {
     const auto speech = pulse.speech_file("Hello from Orvane.");
-    app.emplace(std::vector<std::string>{ORVANE_EXECUTABLE}, environment());
+    std::vector<std::string> env = environment();
+    test::watch_page_controls(env, home.path());
+    app.emplace(std::vector<std::string>{ORVANE_EXECUTABLE}, env);
     ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(*app));
     dictate(*app, speech, "streaming");
-    ASSERT_TRUE(app->wait_for_output("[Notification] Approval card ready", 60s)) << app->output();
+    ASSERT_TRUE(test::wait_for_control(*app, "approval-" + button)) << app->output();
     EXPECT_TRUE(collected().empty());
     ASSERT_TRUE(answer_card(*app, button));
     ASSERT_TRUE(app->wait_for_output("[AI Chat] Voice assistant record finalized", 60s)) << app->output();
@@ -539,7 +532,7 @@ TEST_F(AssistantReach, AnOrdinaryCommandGoesOnAfterOneAllow) {
   ASSERT_NO_FATAL_FAILURE(speak_and_answer_card(run, "allow"));
   test::RunningChild& app = *run;
   EXPECT_EQ(collected().size(), 2u);
-  EXPECT_FALSE(app.wait_for_output("[Notification] Approval card ready", 2, std::chrono::milliseconds(0)));
+  EXPECT_FALSE(app.wait_for_output("[Notification] Showing notification: agent-approval", 2, std::chrono::milliseconds(0)));
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 

@@ -105,11 +105,11 @@ std::string control_state_expression(std::string_view element) {
          "); })()";
 }
 
-void watch_page_controls(std::vector<std::string>& env, const std::filesystem::path& folder, std::string_view own_script) {
-  const auto path = folder / "page-probe.js";
-  std::ofstream(path, std::ios::binary) << page_controls::probe_script() << own_script;
-  std::erase_if(env, [](const std::string& entry) { return entry.starts_with("ORVANE_MAIN_PAGE_PROBE="); });
-  env.push_back("ORVANE_MAIN_PAGE_PROBE=" + path.string());
+void watch_page_controls(std::vector<std::string>& env, const std::filesystem::path& folder) {
+  const auto path = folder / "control-probe.js";
+  std::ofstream(path, std::ios::binary) << page_controls::probe_script();
+  std::erase_if(env, [](const std::string& entry) { return entry.starts_with("ORVANE_PAGE_PROBE="); });
+  env.push_back("ORVANE_PAGE_PROBE=" + path.string());
 }
 
 std::optional<ReadyControl> wait_for_control(RunningChild& app, std::string_view name, std::size_t from, bool focused,

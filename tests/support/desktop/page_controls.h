@@ -1,6 +1,6 @@
 #pragma once
-// The main page's controls as a real-window test waits for them: a probe
-// script in the page (ORVANE_MAIN_PAGE_PROBE) logs a control once it is
+// The pages' controls as a real-window test waits for them: a probe script
+// in every page (ORVANE_PAGE_PROBE) logs a control once it is
 // drawn and can take input — in the page, enabled, nothing over it, nothing
 // about it fading or moving for three frames — and again when that changes,
 // with the reason while it cannot.
@@ -33,15 +33,16 @@ inline constexpr PageControlSelector kPageControls[] = {
     {"model-providers", "#llm-providers-section .model-section-header button"},
     // The sidebar's 关于我: the memory files' entries have come.
     {"favourite-about-me", ".favourite-row[data-pin-key=\"关于我\"] button"},
+    // The notification's approval card: 允许 and 拒绝.
+    {"approval-allow", ".notification-approval-actions .notification-action:not(.notification-action--secondary)"},
+    {"approval-deny", ".notification-approval-actions .notification-action--secondary"},
     // The update toast's 前往更新, and the update dialog's 立即更新.
     {"update-toast-go", ".update-toast > .button-primary"},
     {"update-now", ".update-dialog .modal-footer .button-primary"},
 };
 
-// Adds the probe to an executable's environment `env`, its script written
-// into `folder`; `own_script` (a test's or benchmark's own probe) runs after it.
-void watch_page_controls(std::vector<std::string>& env, const std::filesystem::path& folder,
-                         std::string_view own_script = {});
+// Adds the probe to an executable's environment `env`, its script written into `folder`.
+void watch_page_controls(std::vector<std::string>& env, const std::filesystem::path& folder);
 
 // A script expression for what the element the script expression `element`
 // gives shows: "x y width height focused" while it can take input, else
@@ -50,7 +51,7 @@ std::string control_state_expression(std::string_view element);
 
 // A control as the probe last saw it ready.
 struct ReadyControl {
-  ScreenArea area;       // in the page, in the window's pixels
+  ScreenArea area;       // in its page, in the window's pixels
   bool focused = false;  // it has the page's keyboard focus
 };
 

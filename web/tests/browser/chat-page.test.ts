@@ -169,16 +169,20 @@ describe('chat page against the end-to-end host', () => {
     await host.release('load_chat_session');
     await cover.waitFor({ state: 'detached' });
     const answer = page.locator('[data-message-id="m199"]');
-    // The end first, then the rest from there up, every paragraph formatted.
+    // The end first, formatted; the pieces far above it wait as empty boxes
+    // until the view comes near them.
     await answer.locator('.chat-markdown-piece').last().locator('strong').first().waitFor();
     expect(await answer.locator('.chat-markdown-piece').last().textContent()).toContain(opening(3_000));
-    await expect.poll(() => answer.locator('strong').count()).toBe(3_000);
-    expect(await answer.locator('.chat-markdown-piece').count()).toBeGreaterThan(100);
+    expect(await answer.locator('.chat-markdown-pending').count()).toBeGreaterThan(100);
+    expect(await answer.locator('strong').count()).toBeLessThan(3_000);
     expect(await answer.locator('.chat-markdown-source').count()).toBe(0);
-    expect(await answer.locator('.chat-markdown-piece').first().textContent()).toMatch(/^Paragraph 1 of the long answer, with bold words\./);
     const toEnd = () => page.locator('.chat-transcript-scroller').evaluate((element) => element.scrollHeight - element.clientHeight - element.scrollTop);
     await expect.poll(toEnd).toBeLessThanOrEqual(2);
     await screenshot(page, 'chat-long-conversation-loaded');
+    // Scrolled to the answer's start, its first paragraph comes in formatted.
+    await answer.locator('[data-piece="0"], .chat-markdown-piece').first().scrollIntoViewIfNeeded();
+    await expect.poll(() => answer.locator('.chat-markdown-piece').first().textContent()).toMatch(/^Paragraph 1 of the long answer, with bold words\./);
+    expect(await answer.locator('.chat-markdown-piece').first().locator('strong').count()).toBeGreaterThan(0);
   }, 60_000);
 
   it('writes three deltas that arrive within one frame to the streaming bubble once', async () => {

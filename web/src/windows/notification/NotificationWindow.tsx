@@ -200,20 +200,6 @@ export function NotificationWindow() {
     await close();
   };
 
-  // Once its buttons are drawn and enabled, the card says where they are
-  // (desktop tests click them where a user would).
-  const allowButton = useRef<HTMLButtonElement>(null);
-  const denyButton = useRef<HTMLButtonElement>(null);
-  const approvalShown = card.kind === 'agent-approval' ? card.approval?.approvalId : undefined;
-  useEffect(() => {
-    if (!approvalShown || !allowButton.current || !denyButton.current) return;
-    const centre = (button: HTMLButtonElement) => {
-      const box = button.getBoundingClientRect();
-      return `${Math.round(box.left + box.width / 2)},${Math.round(box.top + box.height / 2)}`;
-    };
-    console.info(`[Notification] Approval card ready: allow=${centre(allowButton.current)} deny=${centre(denyButton.current)}`);
-  }, [approvalShown]);
-
   const answerApproval = async (approved: boolean) => {
     const { approval } = cardRef.current;
     if (!approval) return;
@@ -345,10 +331,10 @@ export function NotificationWindow() {
             {card.approval.tool} {card.approval.address}
           </p>
           <div className="notification-approval-actions">
-            <button ref={allowButton} type="button" className="notification-action" onClick={() => void answerApproval(true)}>
+            <button type="button" className="notification-action" onClick={() => void answerApproval(true)}>
               {t('notification.agentApprovalAllow')}
             </button>
-            <button ref={denyButton} type="button" className="notification-action notification-action--secondary"
+            <button type="button" className="notification-action notification-action--secondary"
               onClick={() => void answerApproval(false)}>
               {t('notification.agentApprovalDeny')}
             </button>
