@@ -46,7 +46,7 @@ const orvaneControlState = (element) => {
 )js";
 
 // Each frame, each control's state; a state logs once it has held three
-// frames: "[ControlProbe] <name> <state>".
+// frames: "[ControlProbe] <name> <state>", from the page that has the control.
 constexpr std::string_view kProbe = R"js(
 (() => {
   STATE
@@ -61,6 +61,8 @@ constexpr std::string_view kProbe = R"js(
       const frames = last && last.state === now ? last.frames + 1 : 1;
       held.set(control.name, { state: now, frames });
       if (frames < 3 || logged.get(control.name) === now) continue;
+      // Each page speaks only of the controls it has had: every window runs this probe.
+      if (!logged.has(control.name) && now.startsWith('not ready: not in the page')) continue;
       logged.set(control.name, now);
       console.log('[ControlProbe] ' + control.name + ' ' + now);
     }
