@@ -182,10 +182,13 @@ TEST(CodexTokenUsage, CountsOfThisTurn) {
   for (const auto& row : rows) EXPECT_EQ(apply_codex_token_usage(json::parse(row.params).value(), "tu"), row.counts) << row.params;
 }
 
-// Virtual time: the loop's limit counts only the silence of the app-server.
+// Virtual time: the loop's limit counts only the silence of the app-server,
+// which reads and says nothing for as long as it is kept (a program that
+// ended after a while of real time outlived 180 virtual seconds only on an
+// idle machine).
 TEST(CodexTurnLoop, OnlySilenceTimesOut) {
   test::TempDir config;
-  FakeAppServer silent("");
+  FakeAppServer silent("cat >/dev/null\n");
   core::runtime::Runtime runtime({.worker_threads = 2, .virtual_time = true});
   CodexRunState state = run_state(config.path(), nullptr);
   auto task = runtime.spawn([&]() -> awaitable<Result<CodexTurnOutcome>> {
