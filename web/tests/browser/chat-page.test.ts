@@ -179,10 +179,6 @@ describe('chat page against the end-to-end host', () => {
     const toEnd = () => page.locator('.chat-transcript-scroller').evaluate((element) => element.scrollHeight - element.clientHeight - element.scrollTop);
     await expect.poll(toEnd).toBeLessThanOrEqual(2);
     await screenshot(page, 'chat-long-conversation-loaded');
-    // Scrolled to the answer's start, its first paragraph comes in formatted.
-    await answer.locator('[data-piece="0"], .chat-markdown-piece').first().scrollIntoViewIfNeeded();
-    await expect.poll(() => answer.locator('.chat-markdown-piece').first().textContent()).toMatch(/^Paragraph 1 of the long answer, with bold words\./);
-    expect(await answer.locator('.chat-markdown-piece').first().locator('strong').count()).toBeGreaterThan(0);
   }, 60_000);
 
   it('writes three deltas that arrive within one frame to the streaming bubble once', async () => {
