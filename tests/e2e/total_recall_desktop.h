@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/dictation_desktop.h"
+#include "support/time_scale.h"
 
 namespace orvane::test {
 
@@ -66,7 +67,7 @@ struct TotalRecallDesktop : DictationDesktop {
   // The stored event of `trigger` (of `app`, when given), once there.
   std::optional<nlohmann::json> stored(const std::string& trigger, std::chrono::seconds limit = 20s,
                                        const std::string& app = {}) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = deadline_after(limit);
     while (std::chrono::steady_clock::now() < deadline) {
       for (const auto& event : events()) {
         if (event["trigger"] == trigger && (app.empty() || event["app"] == app)) return event;

@@ -125,7 +125,7 @@ struct TotalRecallLearning : TotalRecallNestedDesktop {
   }
   // The first episode of `status`, looked for until `limit` has passed.
   std::optional<json> episode_with_status(const std::string& status, std::chrono::seconds limit) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = deadline_after(limit);
     for (;;) {
       for (const auto& [id, episode] : episodes()) {
         if (episode.value("status", "") == status) return episode;
@@ -136,7 +136,7 @@ struct TotalRecallLearning : TotalRecallNestedDesktop {
   }
   // Whether the episode `id` reaches `status` before `limit` has passed.
   bool status_becomes(const std::string& id, const std::string& status, std::chrono::seconds limit) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = deadline_after(limit);
     for (;;) {
       const auto all = episodes();
       if (const auto found = all.find(id); found != all.end() && found->second.value("status", "") == status) return true;

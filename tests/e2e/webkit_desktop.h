@@ -33,6 +33,7 @@
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/x_display.h"
+#include "support/time_scale.h"
 
 namespace orvane::test {
 
@@ -84,7 +85,7 @@ class WebKitDesktop {
   ::testing::AssertionResult wait_for(const std::string& condition,
                                       std::chrono::milliseconds timeout = std::chrono::seconds(30),
                                       const std::string& label = "main") {
-    const auto end = std::chrono::steady_clock::now() + timeout;
+    const auto end = deadline_after(timeout);
     for (;;) {
       if (read("Boolean(" + condition + ")", label) == true) return ::testing::AssertionSuccess();
       if (std::chrono::steady_clock::now() >= end) {
@@ -101,7 +102,7 @@ class WebKitDesktop {
         std::async(std::launch::async, [command = "xdotool " + arguments] { return std::system(command.c_str()); });
     const bool ended = windows->run_until(
         [&] { return status.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-        std::chrono::seconds(60));
+        scaled(std::chrono::seconds(60)));
     if (!ended) return ::testing::AssertionFailure() << "xdotool " << arguments << " did not end";
     if (const int code = status.get(); code != 0) {
       return ::testing::AssertionFailure() << "xdotool " << arguments << " failed with " << code;
@@ -118,7 +119,7 @@ class WebKitDesktop {
       return managed_by_window_manager(id, std::chrono::seconds(60));
     });
     windows->run_until([&] { return managed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                       std::chrono::seconds(70));
+                       scaled(std::chrono::seconds(70)));
     if (!managed.get()) {
       return ::testing::AssertionFailure() << "the main window is shown, but the window manager has not managed it";
     }
@@ -158,7 +159,7 @@ class WebKitDesktop {
     const std::string state = control_state_expression(element);
     nlohmann::json last;
     int same = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = deadline_after(std::chrono::seconds(30));
     while (same < 3) {
       if (std::chrono::steady_clock::now() >= end) {
         return ::testing::AssertionFailure() << element << " never took a click: " << last.dump()
@@ -185,7 +186,7 @@ class WebKitDesktop {
       return run_command("timeout 60 xdotool search --sync --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1");
     });
     windows->run_until([&] { return found.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                       std::chrono::seconds(70));
+                       scaled(std::chrono::seconds(70)));
     std::string id = found.get();
     while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
     if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos) main_window_ = id;
@@ -198,7 +199,7 @@ class WebKitDesktop {
     const std::string path = std::string(ORVANE_WEB_TEST_RESULTS) + "/" + name + ".png";
     auto status = std::async(std::launch::async, [command = "import -window root " + path] { return std::system(command.c_str()); });
     windows->run_until([&] { return status.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                       std::chrono::seconds(30));
+                       scaled(std::chrono::seconds(30)));
     if (const int code = status.get(); code != 0) return ::testing::AssertionFailure() << "import failed with " << code;
     return ::testing::AssertionSuccess();
   }

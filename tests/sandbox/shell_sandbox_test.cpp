@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -133,7 +134,12 @@ TEST(ShellSandboxStart, CommandSeesOnlyTheGivenVariablesAndTheStandardDescriptor
 TEST(ShellSandboxStart, AbandonedRunEndsTheCommandAndWhatItStarted) {
   test::TempDir workspace;
   core::runtime::Runtime runtime;
-  const std::string marker = "31.4159";
+  // A duration no other process on the machine has on its command line
+  // (another run of this suite may be in the same test now): its fraction
+  // is this process's id and the moment.
+  const std::string marker =
+      "31." + std::to_string(::getpid()) +
+      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1'000'000);
   auto run = [&]() -> boost::asio::awaitable<bool> {
     auto timed = co_await core::runtime::timeout(
         std::chrono::milliseconds(500),

@@ -31,6 +31,7 @@
 #include "core/base64.h"
 #include "support/loopback_listener.h"
 #include "support/temp_dir.h"
+#include "support/time_scale.h"
 
 namespace orvane::test {
 
@@ -70,7 +71,7 @@ int start_daemon(const std::vector<std::string>& argv, const asio::ip::address& 
     ::execv(args[0], args.data());
     ::_exit(127);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = deadline_after(std::chrono::seconds(20));
   while (!accepts_connections(host, port)) {
     if (std::chrono::steady_clock::now() > deadline || ::waitpid(pid, nullptr, WNOHANG) == pid) {
       throw std::runtime_error("proxy did not start: " + argv[0]);

@@ -11,6 +11,7 @@
 
 #include "support/child_process.h"
 #include "support/exec_arguments.h"
+#include "support/time_scale.h"
 
 namespace orvane::test {
 
@@ -77,7 +78,7 @@ bool RunningChild::wait_for_output(const std::string& text, std::size_t times, s
       ++found;
     return found;
   };
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto deadline = deadline_after(limit);
   while (count() < times) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !read_some(left)) return count() >= times;
@@ -86,7 +87,7 @@ bool RunningChild::wait_for_output(const std::string& text, std::size_t times, s
 }
 
 bool RunningChild::wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto deadline = deadline_after(limit);
   while (!done()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return done();
@@ -99,7 +100,7 @@ bool RunningChild::wait_until(const std::function<bool()>& done, std::chrono::mi
 int RunningChild::stop(int signal_number, std::chrono::milliseconds limit) {
   if (pid_ <= 0) return -1;
   ::kill(pid_, signal_number);
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto deadline = deadline_after(limit);
   int status = 0;
   while (::waitpid(pid_, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() >= deadline) {

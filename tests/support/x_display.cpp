@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/session_bus.h"
+#include "support/time_scale.h"
 
 // Last: Xlib's macros (None, Status) would rename names of ours.
 #include <X11/Xatom.h>
@@ -111,7 +112,7 @@ bool has_property(Display* display, Window window, Atom property) {
 bool window_manager_ready(const std::string& display_name, std::chrono::milliseconds limit) {
   Display* display = XOpenDisplay(display_name.c_str());
   if (display == nullptr) return false;
-  const auto deadline = Clock::now() + limit;
+  const auto deadline = deadline_after(limit);
   const Window root = DefaultRootWindow(display);
   const Atom started = XInternAtom(display, kStartedProperty, False);
   XSelectInput(display, root, PropertyChangeMask);
@@ -191,7 +192,7 @@ bool managed_by_window_manager(unsigned long window, std::chrono::milliseconds l
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
   XSelectInput(display, window, StructureNotifyMask);
-  const bool is_managed = wait_for(display, Clock::now() + limit, [&] { return managed(display, window); });
+  const bool is_managed = wait_for(display, deadline_after(limit), [&] { return managed(display, window); });
   XCloseDisplay(display);
   return is_managed;
 }

@@ -1,4 +1,5 @@
 #include "support/desktop/gtk_text_field.h"
+#include "support/time_scale.h"
 
 #include <gtk/gtk.h>
 
@@ -69,7 +70,7 @@ bool GtkTextField::focused() {
 }
 
 std::string GtkTextField::text_when(const std::string& expected, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto deadline = deadline_after(limit);
   std::string text;
   while (true) {
     text = gtk_->run([gtk = gtk_.get()] { return std::string(gtk_entry_get_text(GTK_ENTRY(gtk->entry))); });

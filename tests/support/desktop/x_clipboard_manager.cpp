@@ -1,4 +1,5 @@
 #include "support/desktop/x_clipboard_manager.h"
+#include "support/time_scale.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -32,7 +33,7 @@ struct XClipboardManager::State {
 
   // The next event of `type` for our window, within 2 s.
   bool wait_for(int type, XEvent& event) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = deadline_after(std::chrono::seconds(2));
     while (std::chrono::steady_clock::now() < deadline) {
       while (XPending(display) > 0) {
         XNextEvent(display, &event);
@@ -140,7 +141,7 @@ XClipboardManager::~XClipboardManager() {
 }
 
 bool XClipboardManager::wait_for_saves(int count, std::chrono::milliseconds limit) const {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto deadline = deadline_after(limit);
   while (saves_.load() < count) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

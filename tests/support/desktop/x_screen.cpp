@@ -1,4 +1,5 @@
 #include "support/desktop/x_screen.h"
+#include "support/time_scale.h"
 
 #include <algorithm>
 #include <fstream>
@@ -84,7 +85,7 @@ std::vector<std::uint32_t> settled_screen_pixels(const ScreenArea& area, std::ch
                                                  const std::function<void(std::chrono::milliseconds)>& pause,
                                                  std::chrono::milliseconds guard) {
   constexpr std::chrono::milliseconds kApart(100);
-  const auto deadline = std::chrono::steady_clock::now() + guard;
+  const auto deadline = deadline_after(guard);
   std::vector<std::uint32_t> last = screen_pixels(area);
   std::chrono::milliseconds same(0);
   while (same < steady) {

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { Aimock } from './aimock';
 import { browserSession } from './harness';
+import { scaled } from './time-scale';
 
 const session = browserSession();
 let peer: Aimock | undefined;
@@ -92,7 +93,7 @@ describe('chat page with a real model peer', () => {
     await recordStreamedTexts(page);
     await send(page, 'tell a story');
     const answer = page.locator('.chat-message:not(.streaming)').filter({ hasText: 'lantern its mother had left burning.' });
-    await answer.waitFor({ timeout: 20_000 });
+    await answer.waitFor({ timeout: scaled(20_000) });
     await page.getByRole('button', { name: '发送', exact: true }).waitFor();
 
     const streamed = await page.evaluate(() => (window as unknown as { streamed: string[] }).streamed);
@@ -109,7 +110,7 @@ describe('chat page with a real model peer', () => {
     const { page } = await start();
     await send(page, 'what time is it');
     const answer = page.locator('.chat-message').filter({ hasText: 'It is noon where you are.' });
-    await answer.getByText(/输入 1\.5K/).waitFor({ timeout: 20_000 });
+    await answer.getByText(/输入 1\.5K/).waitFor({ timeout: scaled(20_000) });
     await answer.getByText('输出 50').waitFor();
 
     await page.reload();
@@ -135,13 +136,13 @@ describe('chat page with a real model peer', () => {
     const { page } = await start();
     await send(page, 'a long answer');
     const streaming = page.locator('.chat-message.streaming');
-    await streaming.getByText('word word', { exact: false }).waitFor({ timeout: 20_000 });
+    await streaming.getByText('word word', { exact: false }).waitFor({ timeout: scaled(20_000) });
     await page.getByRole('button', { name: '停止', exact: true }).click();
-    await page.getByRole('button', { name: '发送', exact: true }).waitFor({ timeout: 20_000 });
+    await page.getByRole('button', { name: '发送', exact: true }).waitFor({ timeout: scaled(20_000) });
     // A stop ends with the stored conversation read back in place of what
     // streamed, and the composer opens once it is shown; a busy machine shows
     // the send button well before that.
-    await page.locator('.chat-composer:not(.disabled)').waitFor({ timeout: 20_000 });
+    await page.locator('.chat-composer:not(.disabled)').waitFor({ timeout: scaled(20_000) });
     const shown = await page.locator('.chat-transcript-scroller').textContent();
     const words = (shown?.match(/word/g) ?? []).length;
     expect(words).toBeLessThan(200);
@@ -155,10 +156,10 @@ describe('chat page with a real model peer', () => {
     const { page, model } = await start();
     await send(page, 'flaky question');
     const notice = page.getByRole('alert');
-    await notice.getByText('the provider is down', { exact: false }).waitFor({ timeout: 20_000 });
+    await notice.getByText('the provider is down', { exact: false }).waitFor({ timeout: scaled(20_000) });
     await notice.getByText('OpenAI 兼容 · gpt-test').waitFor();
     await notice.getByRole('button', { name: '重试' }).click();
-    await page.locator('.chat-message').filter({ hasText: 'Answered on the second try.' }).waitFor({ timeout: 20_000 });
+    await page.locator('.chat-message').filter({ hasText: 'Answered on the second try.' }).waitFor({ timeout: scaled(20_000) });
     expect(await page.getByRole('alert').count()).toBe(0);
     expect(await page.locator('.chat-message').filter({ hasText: 'flaky question' }).count()).toBe(1);
     expect((await model.journal()).filter((entry) => entry.path.endsWith('/chat/completions')).length).toBe(3);
@@ -167,10 +168,10 @@ describe('chat page with a real model peer', () => {
   it('says that a rate-limited answer waits for its retry, and why', async () => {
     const { page, host } = await start();
     await send(page, 'a busy question');
-    await page.getByRole('status').getByText(/^请求过于频繁，[1-3] 秒后重试（1\/3）$/).waitFor({ timeout: 20_000 });
+    await page.getByRole('status').getByText(/^请求过于频繁，[1-3] 秒后重试（1\/3）$/).waitFor({ timeout: scaled(20_000) });
     // The host's clock passes the server's 3 s: the retry is answered.
     await host.advance(3000);
-    await page.locator('.chat-message').filter({ hasText: 'Answered after the wait.' }).waitFor({ timeout: 20_000 });
+    await page.locator('.chat-message').filter({ hasText: 'Answered after the wait.' }).waitFor({ timeout: scaled(20_000) });
     expect(await page.getByRole('alert').count()).toBe(0);
   });
 

@@ -6,6 +6,7 @@ import { createInterface } from 'node:readline';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll } from 'vitest';
 import { PageOrigin } from './page-origin';
+import { scaled } from './time-scale';
 
 interface HostState {
   restarts: number;
@@ -404,12 +405,12 @@ export function browserSession(): {
   return {
     start: async (configJson, options) => {
       const started = await startHost(configJson, options);
-      context = await started.browser.newContext();
+      context = await newContext(started.browser);
       return { host: started.host, context };
     },
     launch: async (configJson, options) => {
       const started = await startHost(configJson, options);
-      shared ??= { context: await started.browser.newContext(), origin: await PageOrigin.start(), pages: new Map() };
+      shared ??= { context: await newContext(started.browser), origin: await PageOrigin.start(), pages: new Map() };
       started.host.servePagesFrom(shared.origin.origin);
       await shared.origin.serveFrom(started.host.address);
       return { host: started.host, context: shared.context };
@@ -417,6 +418,13 @@ export function browserSession(): {
     frame: (options) => sharedPage('index.html', { ...options, storage: { ...FRAME_STORAGE, ...options?.storage } }),
     page: sharedPage,
   };
+}
+
+// A context whose waits and actions are guarded as long as the machine needs.
+async function newContext(browser: Browser): Promise<BrowserContext> {
+  const context = await browser.newContext();
+  context.setDefaultTimeout(scaled(30_000));
+  return context;
 }
 
 // After a test: pages it opened itself in the shared context go, and so do
@@ -441,7 +449,7 @@ async function clearShared(shared: { context: BrowserContext; pages: Map<string,
   const browser = shared.context.browser();
   await shared.context.close();
   shared.pages.clear();
-  if (browser) shared.context = await browser.newContext();
+  if (browser) shared.context = await newContext(browser);
 }
 
 // The page events a test may listen to.

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { browserSession, screenshot, toneWav } from './harness';
+import { scaled } from './time-scale';
 
 const session = browserSession();
 
@@ -77,7 +78,7 @@ describe('home page', () => {
           await home.evaluate((element) => element.scrollTo({ top: element.scrollHeight }));
           return page.locator('.history-end').textContent();
         },
-        { timeout: 120_000, interval: 20 },
+        { timeout: scaled(120_000), interval: 20 },
       )
       .toBe('···');
     // The rows measured on the way settle the list's height; at its bottom stands the last record.
@@ -90,7 +91,7 @@ describe('home page', () => {
       });
       return atBottom && (await card('h4999').isVisible());
     };
-    await expect.poll(toBottom, { timeout: 60_000 }).toBe(true);
+    await expect.poll(toBottom, { timeout: scaled(60_000) }).toBe(true);
     most = Math.max(most, await cards.count());
     expect(await cards.first().getAttribute('aria-setsize')).toBe('5000');
     expect(most).toBeLessThanOrEqual(40);
@@ -181,7 +182,7 @@ describe('home page', () => {
     await menuEntry('staged', '播放录音');
     await expect.poll(async () => (await host.state()).calls.some((call) => call.command === 'get_recording_audio')).toBe(true);
     await expect.poll(() => card('staged').getAttribute('class')).toContain('playing');
-    await expect.poll(() => card('staged').getAttribute('class'), { timeout: 15_000 }).not.toContain('playing');
+    await expect.poll(() => card('staged').getAttribute('class'), { timeout: scaled(15_000) }).not.toContain('playing');
 
     // A failed recognition retried with the local model becomes a record with text.
     await expect(card('failed').textContent()).resolves.toContain('语音识别失败');

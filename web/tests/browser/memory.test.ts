@@ -1,6 +1,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { browserSession, screenshot, type Host } from './harness';
+import { scaled } from './time-scale';
 
 const session = browserSession();
 
@@ -110,11 +111,11 @@ describe('memory center', () => {
     const saves = async () => (await host.state()).calls.filter((call) => call.command === 'save_knowledge_note_snapshot').length;
     const failed = await saves();
     // The first retry comes 750 ms later, the next 1.5 s after that.
-    await expect.poll(saves, { timeout: 15_000 }).toBeGreaterThan(failed);
+    await expect.poll(saves, { timeout: scaled(15_000) }).toBeGreaterThan(failed);
     await screenshot(page, 'note-busy-light');
     expect(host.file('memory/knowledge/只读笔记.md')).not.toContain('被锁住时写的字');
     await host.refuseWrites(false);
-    await expect.poll(() => host.file('memory/knowledge/只读笔记.md') ?? '', { timeout: 15_000 }).toContain('被锁住时写的字');
+    await expect.poll(() => host.file('memory/knowledge/只读笔记.md') ?? '', { timeout: scaled(15_000) }).toContain('被锁住时写的字');
     await expect.poll(() => busy.count()).toBe(0);
   });
 

@@ -3,6 +3,7 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { browserSession, openFrame, screenshot, type Host } from './harness';
+import { scaled } from './time-scale';
 
 const session = browserSession();
 const PAGE_CONFIGURED = join(__dirname, '../../../tests/fixtures/e2e/page-configured-services.json');
@@ -73,7 +74,7 @@ describe('model page against the end-to-end host', () => {
     await named.getByRole('button', { name: '关闭' }).click();
 
     await page.getByRole('button', { name: '快速大模型' }).getByText('fake-model').waitFor();
-    await expect.poll(() => stored(host).ai?.correction?.provider ?? '', { timeout: 10_000 }).toMatch(/^custom_provider_/);
+    await expect.poll(() => stored(host).ai?.correction?.provider ?? '', { timeout: scaled(10_000) }).toMatch(/^custom_provider_/);
     // What the pages saved is what the real executable dictates with in tests/e2e/page_configured_dictation_test.cpp.
     const saved = stored(host);
     const customId = saved.ai?.correction?.provider ?? '';
@@ -143,7 +144,7 @@ describe('speed test clip against the end-to-end host', () => {
     const dialog = page.getByRole('dialog', { name: '火山引擎' });
     await dialog.getByRole('button', { name: '试听测试音频' }).click();
     await dialog.getByRole('button', { name: '播放中' }).waitFor();
-    await dialog.getByRole('button', { name: '试听测试音频' }).waitFor({ timeout: 15_000 });
+    await dialog.getByRole('button', { name: '试听测试音频' }).waitFor({ timeout: scaled(15_000) });
     const played = await page.evaluate(() => (window as unknown as { sounds: { duration: number; ended: boolean }[] }).sounds);
     expect(played).toHaveLength(1);
     const [sound] = played;
@@ -177,7 +178,7 @@ describe('add-model sub-dialog against the end-to-end host', () => {
     await expect.poll(() => page.evaluate(() => document.activeElement?.textContent ?? '')).toMatch(/添加模型/);
     await dialog.getByText('typed-model').first().waitFor();
     await screenshot(page, `provider-dialog-model-added-${provider}-${String(enabled)}`);
-    await expect.poll(() => JSON.stringify(storedProvider(host, provider) ?? null), { timeout: 10_000 }).toContain('typed-model');
+    await expect.poll(() => JSON.stringify(storedProvider(host, provider) ?? null), { timeout: scaled(10_000) }).toContain('typed-model');
     expect(storedProvider(host, provider)?.enabled ?? false).toBe(enabled);
     expect(await enableSwitch.getAttribute('aria-checked')).toBe(String(enabled));
   });

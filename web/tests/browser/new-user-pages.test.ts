@@ -1,6 +1,7 @@
 import type { Locator, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import { browserSession, contrast, screenshot } from './harness';
+import { scaled } from './time-scale';
 
 // The pages as a new user walks them: what each shows at once, in both looks,
 // with its icons, and what a key or a failure leaves on the screen.
@@ -216,7 +217,7 @@ describe('pages as a new user sees them', () => {
     });
     await onboarding.goto(`${host.origin}/index.html`);
     const attachment = onboarding.locator('.onboarding-attachment');
-    await attachment.waitFor({ timeout: 20_000 });
+    await attachment.waitFor({ timeout: scaled(20_000) });
     expect(await attachment.locator('svg').count()).toBe(1);
     expect(await attachment.textContent()).toBe('产品介绍.png');
     await screenshot(onboarding, 'onboarding-zov-attachment');
@@ -243,7 +244,7 @@ describe('pages as a new user sees them', () => {
     await onboarding.setViewportSize({ width, height });
     await onboarding.goto(`${host.origin}/index.html`);
     const box = onboarding.locator('.onboarding-conversation');
-    await box.waitFor({ timeout: 20_000 });
+    await box.waitFor({ timeout: scaled(20_000) });
     // One cycle of the hold demonstration (8.65 s) and its start.
     const heights = new Set<number>();
     let attachmentSeen = false;

@@ -6,6 +6,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { Aimock } from './aimock';
 import { browserSession, screenshot, type Host } from './harness';
 import { PNG, recallStore } from './recall-store';
+import { scaled } from './time-scale';
 
 const session = browserSession();
 let peer: Aimock | undefined;
@@ -168,8 +169,8 @@ describe('Total Recall episodes in the history', () => {
     await detail.getByRole('button', { name: '查看截图' }).click();
     const label = page.locator('.recall-slideshow-label');
     await expect.poll(() => label.textContent()).toBe('照片 1');
-    await expect.poll(() => label.textContent(), { timeout: 15_000 }).toBe('照片 2');
-    await expect.poll(() => label.textContent(), { timeout: 15_000 }).toBe('照片 3');
+    await expect.poll(() => label.textContent(), { timeout: scaled(15_000) }).toBe('照片 2');
+    await expect.poll(() => label.textContent(), { timeout: scaled(15_000) }).toBe('照片 3');
     await page.locator('.recall-slide.current').getByText('图片加载失败').waitFor();
     await page.getByRole('button', { name: '播放' }).waitFor();
     await screenshot(page, `recall-slideshow-${theme}`);
@@ -279,7 +280,7 @@ describe('learning an episode by hand', () => {
     await screenshot(page, `recall-episode-learning-${theme}`);
     await page.mouse.click(5, 5);
     await host.release('run_total_recall_episode_learning');
-    await card.getByText('项目群约定周五发布 Orvane 0.8。').waitFor({ timeout: 20_000 });
+    await card.getByText('项目群约定周五发布 Orvane 0.8。').waitFor({ timeout: scaled(20_000) });
     await screenshot(page, `recall-episode-learned-${theme}`);
 
     await card.click();
@@ -302,7 +303,7 @@ describe('learning an episode by hand', () => {
 
     // Learning again from the open detail: the episode's snapshots bring the new summary to both.
     await meta.getByRole('button', { name: '重新学习' }).click();
-    await detail.locator('.recall-detail-summary', { hasText: '重学之后：项目群把发布改到下周一。' }).waitFor({ timeout: 20_000 });
+    await detail.locator('.recall-detail-summary', { hasText: '重学之后：项目群把发布改到下周一。' }).waitFor({ timeout: scaled(20_000) });
     await meta.getByRole('button', { name: '重新学习' }).waitFor();
     await page.keyboard.press('Escape');
     await card.getByText('重学之后：项目群把发布改到下周一。').waitFor();
