@@ -76,7 +76,7 @@ class WebKitDesktop {
 
   // The value of `script` in the page of the window `label`; a failed script gives its error as a string.
   nlohmann::json read(const std::string& script, const std::string& label = "main") {
-    auto value = windows->evaluate_script(label, script, std::chrono::seconds(10));
+    auto value = windows->evaluate_script(label, script, scaled(std::chrono::seconds(10)));
     if (!value) return "script failed: " + value.error();
     return nlohmann::json::parse(*value, nullptr, false);
   }
