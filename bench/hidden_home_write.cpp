@@ -5,10 +5,14 @@
 // levels below ~/.config whose target must stay refused (each round admits
 // the one change and refuses the other). The check reads each
 // hidden folder's entries once, less the caches and the toolchains below
-// their own top.
+// their own top; the second home holds its entries where the check reads them
+// all (programs' settings no list knows).
 #include <benchmark/benchmark.h>
 
+#include <fmt/format.h>
+
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,16 +26,20 @@ namespace orvane::bench::hidden_home_write {
 
 namespace fs = std::filesystem;
 
+// `spread`: the entries lie in folders the check reads (programs' settings
+// no list knows) rather than in caches and toolchains.
 struct Home {
   test::TempDir dir;
   fs::path home = fs::canonical(dir.path());
 
-  Home() {
-    test::write_empty_files(home / ".rustup/toolchains/stable-x86_64-unknown-linux-gnu/share/doc", 100'000);
-    test::write_empty_files(home / ".pyenv/versions/3.12.1/lib/python3.12", 60'000);
-    test::write_empty_files(home / ".cache/thumbnails", 60'000);
-    test::write_empty_files(home / ".config/chromium/Default", 40'000);
-    test::write_empty_files(home / ".local/share/Steam/steamapps", 40'000);
+  explicit Home(bool spread) {
+    const char* places[] = {".rustup/toolchains/stable-x86_64-unknown-linux-gnu/share/doc",
+                            ".pyenv/versions/3.12.1/lib/python3.12", ".cache/thumbnails", ".config/chromium/Default",
+                            ".local/share/Steam/steamapps"};
+    const std::size_t counts[] = {100'000, 60'000, 60'000, 40'000, 40'000};
+    for (std::size_t i = 0; i < std::size(counts); ++i) {
+      test::write_empty_files(spread ? home / fmt::format(".config/program-{}", i) : home / places[i], counts[i]);
+    }
     test::write_file(home / "dotfiles/nvim/keymaps.lua", "kept");
     fs::create_directories(home / ".config/a/b/c");
     fs::create_directory_symlink(home / "dotfiles/nvim", home / ".config/a/b/c/nvim");
@@ -39,8 +47,8 @@ struct Home {
   }
 };
 
-void BM_UnattendedChangeIntoDocumentsOnAHomeOf300000HiddenEntries(benchmark::State& state) {
-  static const auto home = std::make_unique<Home>();
+void unattended_changes(benchmark::State& state, bool spread) {
+  const auto home = std::make_unique<Home>(spread);
   const test::ScopedEnv home_variable("HOME", home->home.string()), path("PATH", "/usr/bin:/bin");
   const test::ScopedEnv config_home("XDG_CONFIG_HOME", std::nullopt), data_home("XDG_DATA_HOME", std::nullopt),
       cache_home("XDG_CACHE_HOME", std::nullopt), state_home("XDG_STATE_HOME", std::nullopt);
@@ -56,6 +64,7 @@ void BM_UnattendedChangeIntoDocumentsOnAHomeOf300000HiddenEntries(benchmark::Sta
     }
   }
 }
-BENCHMARK(BM_UnattendedChangeIntoDocumentsOnAHomeOf300000HiddenEntries)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(unattended_changes, on_a_home_of_300000_hidden_entries, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(unattended_changes, on_300000_entries_of_programs_settings, true)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace orvane::bench::hidden_home_write

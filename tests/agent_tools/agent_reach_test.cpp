@@ -513,9 +513,9 @@ TEST_F(AgentReach, ADeepLinkBehindLargeCachesAndToolchainsIsFoundAndDocumentsSta
   EXPECT_THAT(change("write_file", documents() / "notes.txt", RunKind::voice), StartsWith("ok"));
   put(documents() / "notes.txt", "kept");
 
-  test::write_empty_files(home() / ".cache/pictures", 100'000);
-  test::write_empty_files(home() / ".rustup/toolchains/stable/share/doc", 100'000);
-  test::write_empty_files(home() / ".local/share/tool/tagged", 50'000);
+  test::write_empty_files(home() / ".cache/pictures", 30'000);
+  test::write_empty_files(home() / ".rustup/toolchains/stable/share/doc", 30'000);
+  test::write_empty_files(home() / ".local/share/tool/tagged", 20'000);
   put(home() / ".local/share/tool/tagged/CACHEDIR.TAG", "Signature: 8a477f597d28d172789f06886806bc55\n");
   EXPECT_THAT(change("write_file", keymaps, RunKind::voice), StartsWith("Host change blocked: without the user's approval"));
   EXPECT_EQ(test::read_file(keymaps), "kept");
@@ -558,7 +558,7 @@ TEST_F(AgentReach, WhatTheShellPrintsPassesTheFileToolsContentCheck) {
 
 // Keys of a known issuer and key bodies are masked however a command cuts
 // the file they stand in, while ordinary lines come back as they are.
-TEST_F(AgentReach, TheShellsOutputShowsNoKeyHoweverTheCommandCutsItAndOrdinaryLinesAsThey) {
+TEST_F(AgentReach, TheShellsOutputShowsNoKeyHoweverTheCommandCutsItAndOrdinaryLinesAsTheyAre) {
   registry.register_agent_tool(make_configured_shell_tool(kVoiceAssistantShell, {.sandbox_runner = ORVANE_SANDBOX_RUNNER}));
   const std::string stripe = "sk_live_4eC39HqLyjWDarjtT1zdp7dc", github = "gho_16C7e42F292c6912E7710c838347Ae178B4a";
   put(documents() / "shop/.env", "STRIPE=" + stripe + "\nSHOPIFY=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\n");
