@@ -93,14 +93,17 @@ std::string_view bare_value(std::string_view value) {
 
 // What a credential-named assignment holds reads as a secret: not code (a
 // call, an expression, a reference to another variable or setting, an
-// identifier such as newPassword or get_token), not a number (a length, a
-// count) and not a literal word (None, true). A plain word counts after
+// identifier such as newPassword or get_token, a URL), not a number (a
+// length, a count) and not a literal word (None, true). A plain word counts after
 // "=" (a configuration's password) but not after ":" (a type: "password: str").
 bool is_secret_shaped(std::string_view value, char separator) {
   value = bare_value(value);
   if (value.empty() || value == kMaskedSecret) return false;
   if (std::any_of(value.begin(), value.end(), [](char c) { return is_white_space(c) || c == '\n'; })) return false;
-  if (value.find_first_of("$%{}<>`[]()") != std::string_view::npos) return false;
+  // A URL's own user information is the URL rule's (mask_url_user_information_in_text).
+  if (value.find_first_of("$%{}<>`[]()") != std::string_view::npos || value.find("://") != std::string_view::npos) {
+    return false;
+  }
   const bool number = std::all_of(value.begin(), value.end(), [](char c) { return is_ascii_digit(c) || c == '.' || c == '-'; });
   if (number) return value.size() >= 8;
   const bool word_characters = std::all_of(value.begin(), value.end(), [](char c) { return is_ascii_alpha(c) || c == '_' || c == '.'; });

@@ -154,7 +154,8 @@ TEST(TextForTheModel, KeysAndSecretValuesMaskedByWhatTheyAre) {
       {R"(  "password": "hunter2",)", R"(  "password": ****)"},
       {"token = get_token()\nPASSWORD_MIN_LENGTH=12\nuser.password = newPassword\npassword: str\nsecret = None\n",
        "token = get_token()\nPASSWORD_MIN_LENGTH=12\nuser.password = newPassword\npassword: str\nsecret = None\n"},
-      {"API_KEY=${API_KEY}\nDB_PASSWORD = os.environ[\"DB_PASSWORD\"]\n", "API_KEY=${API_KEY}\nDB_PASSWORD = os.environ[\"DB_PASSWORD\"]\n"},
+      {"API_KEY=${API_KEY}\nDB_PASSWORD = os.environ[\"DB_PASSWORD\"]\npassword_reset_url: https://example.com/reset\n",
+       "API_KEY=${API_KEY}\nDB_PASSWORD = os.environ[\"DB_PASSWORD\"]\npassword_reset_url: https://example.com/reset\n"},
       // netrc's words in a netrc entry, and nowhere else.
       {"machine example.com login me password hunter2\n", "machine example.com login me password ****\n"},
       {"machine a.example\n  login me\n  password hunter2 account acct9\ndefault login anon password x\n",
