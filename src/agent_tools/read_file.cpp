@@ -20,6 +20,7 @@
 #include "agent/web/checked_web_request.h"
 #include "config/store/data_folder_files.h"
 #include "core/config_dir.h"
+#include "core/credential_files.h"
 #include "core/digest.h"
 #include "core/read_file.h"
 #include "core/runtime/blocking.h"
@@ -105,10 +106,15 @@ std::string description() {
 }
 
 // A private key is a sign-in wherever its file lies; the keys and
-// credentials in any other file are masked, as in a command's output.
-ReadTextScreen screen_for(const std::string& raw) {
-  return [raw](std::string text) -> std::expected<std::string, std::string> {
-    auto screened = screened_for_model(text);
+// credentials in any other file are masked, as in a command's output. A
+// memory file is shown as it is but for a private key: its revision is that
+// of its text, which a guarded write of it compares.
+enum class Screening { masked, memory };
+ReadTextScreen screen_for(const std::string& raw, Screening screening = Screening::masked) {
+  return [raw, screening](std::string text) -> std::expected<std::string, std::string> {
+    auto screened = screening == Screening::memory && !core::holds_private_key_block(text)
+                        ? std::optional<std::string>(std::move(text))
+                        : screened_for_model(text);
     if (!screened) return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
     return std::move(*screened);
   };
@@ -264,7 +270,7 @@ ToolExecution ReadFileTool::read_memory_file(std::string raw, fs::path path, Rea
     log::warn(kLogTarget, "[Agent] read_file blocked re-read of inlined core slot: {}", raw);
     co_return std::unexpected(std::string(kCoreSlotInlined));
   }
-  ToolOutcome read = co_await read_disk_file_paged(raw, path, window, screen_for(raw));
+  ToolOutcome read = co_await read_disk_file_paged(raw, path, window, screen_for(raw, Screening::memory));
   if (!read) co_return read;
   const json::Value* full_read = read->data ? json::find_member(*read->data, "full_read") : nullptr;
   std::optional<std::string> revision;
