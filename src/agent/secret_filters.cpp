@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/credential_files.h"
 #include "core/text.h"
+#include "total_recall/learning/secret_issuers.h"
 
 namespace orvane::agent {
 namespace secret_filters {
@@ -62,56 +65,211 @@ std::string rewrite_lines(std::string_view text, Rewrite rewrite) {
   return out;
 }
 
-// The lines of `text`, each with the value of its assignment masked where
-// `masked(name)` holds, the others as they are.
-template <typename MaskedName>
-std::string mask_assignments(std::string_view text, MaskedName masked) {
-  return rewrite_lines(text, [&](std::string_view line, std::string& out) {
-    const std::size_t equals = line.find('=');
-    const auto name = equals == std::string_view::npos ? std::nullopt : env_assignment_name(line.substr(0, equals));
-    if (!name || !masked(*name)) {
-      out.append(line);
-      return;
-    }
-    const bool carriage_return = line.ends_with('\r');
-    const std::string_view value = line.substr(equals + 1, line.size() - equals - 1 - (carriage_return ? 1 : 0));
-    out.append(line.substr(0, equals + 1));
-    if (!core::trim_white_space(value).empty()) out.append(kMaskedSecret);
-    if (carriage_return) out += '\r';
-  });
-}
-
-// netrc's words that start an entry or a field; the value after "password"
-// or "account" is the secret. A line that begins with another word is no
-// part of a netrc file.
-constexpr std::array<std::string_view, 6> kNetrcWords = {"machine", "default", "login", "password", "account", "macdef"};
-constexpr std::array<std::string_view, 2> kNetrcSecretWords = {"password", "account"};
-
 bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 template <std::size_t N>
 bool is_one_of(const std::array<std::string_view, N>& words, std::string_view word) {
   return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-// Each line that reads as netrc's, with the values of its secret words masked.
-std::string mask_netrc_passwords(std::string_view text) {
-  return rewrite_lines(text, [](std::string_view line, std::string& out) {
-    bool first = true, netrc_line = false, mask_next = false;
-    for (std::size_t at = 0; at < line.size();) {
-      const std::size_t blank = at;
-      while (at < line.size() && is_white_space(line[at])) ++at;
-      out.append(line.substr(blank, at - blank));
-      const std::size_t word_start = at;
-      while (at < line.size() && !is_white_space(line[at])) ++at;
-      const std::string_view word = line.substr(word_start, at - word_start);
-      if (word.empty()) break;
-      if (first) netrc_line = is_one_of(kNetrcWords, word);
-      first = false;
-      out.append(mask_next ? kMaskedSecret : word);
-      mask_next = !mask_next && netrc_line && is_one_of(kNetrcSecretWords, word);
+// Values that are code's or a setting's words, not a secret.
+constexpr std::array<std::string_view, 8> kLiteralWords = {"none", "null", "nil", "true", "false", "undefined", "yes", "no"};
+
+// A value as an assignment holds it: trimmed, without a trailing comment,
+// ",", ";" or surrounding quotes.
+std::string_view bare_value(std::string_view value) {
+  value = core::trim_white_space(value);
+  if (const std::size_t comment = value.find(" #"); comment != std::string_view::npos) {
+    value = core::trim_white_space(value.substr(0, comment));
+  }
+  while (!value.empty() && (value.back() == ',' || value.back() == ';')) value.remove_suffix(1);
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+// What a credential-named assignment holds reads as a secret: not code (a
+// call, an expression, a reference to another variable or setting, an
+// identifier such as newPassword or get_token, a URL), not a number (a
+// length, a count) and not a literal word (None, true). A plain word counts after
+// "=" (a configuration's password) but not after ":" (a type: "password: str").
+bool is_secret_shaped(std::string_view value, char separator) {
+  value = bare_value(value);
+  if (value.empty() || value == kMaskedSecret) return false;
+  if (std::any_of(value.begin(), value.end(), [](char c) { return is_white_space(c) || c == '\n'; })) return false;
+  // A URL's own user information is the URL rule's (mask_url_user_information_in_text).
+  if (value.find_first_of("$%{}<>`[]()") != std::string_view::npos || value.find("://") != std::string_view::npos) {
+    return false;
+  }
+  const bool number = std::all_of(value.begin(), value.end(), [](char c) { return is_ascii_digit(c) || c == '.' || c == '-'; });
+  if (number) return value.size() >= 8;
+  const bool word_characters = std::all_of(value.begin(), value.end(), [](char c) { return is_ascii_alpha(c) || c == '_' || c == '.'; });
+  if (!word_characters) return true;
+  // A word: an identifier when it joins parts (snake_case, dotted, camelCase).
+  const bool joined = value.find_first_of("_.") != std::string_view::npos ||
+                      std::any_of(value.begin() + 1, value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  return separator == '=' && !joined && !is_one_of(kLiteralWords, core::ascii_lower(value));
+}
+
+// The name of a "name = value" or "name: value" line: an assignment's name
+// (after "export " or a comment's "#"), also quoted as JSON and YAML write it.
+std::optional<std::string_view> assignment_name(std::string_view text, char separator) {
+  text = core::trim_white_space(text);
+  if (separator == ':') {
+    if (text.starts_with("- ")) text = core::trim_white_space(text.substr(2));
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front()) {
+      text = text.substr(1, text.size() - 2);
     }
+  }
+  return env_assignment_name(text);
+}
+
+// The lines of `text`, each with the value of its assignment masked where
+// `masked(name)` holds and the value is secret-shaped, the others as they are.
+template <typename MaskedName>
+std::string mask_assignments(std::string_view text, MaskedName masked) {
+  return rewrite_lines(text, [&](std::string_view line, std::string& out) {
+    const std::size_t separator_at = line.find_first_of("=:");
+    if (separator_at == std::string_view::npos) {
+      out.append(line);
+      return;
+    }
+    const char separator = line[separator_at];
+    const auto name = assignment_name(line.substr(0, separator_at), separator);
+    const bool carriage_return = line.ends_with('\r');
+    const std::string_view value =
+        line.substr(separator_at + 1, line.size() - separator_at - 1 - (carriage_return ? 1 : 0));
+    if (!name || !masked(*name) || !is_secret_shaped(value, separator)) {
+      out.append(line);
+      return;
+    }
+    out.append(line.substr(0, separator_at + 1));
+    out.append(value.substr(0, value.size() - core::trim_white_space_start(value).size()));
+    out.append(kMaskedSecret);
+    if (carriage_return) out += '\r';
   });
+}
+
+// netrc's words: an entry starts with "machine <host>" or "default" at the
+// start of a line and goes on in keyword-value pairs, over several lines if
+// need be; the value after "password" or "account" is the secret. Anywhere
+// else ("account balance 120.00", "machine learning is fun") they are words.
+constexpr std::array<std::string_view, 4> kNetrcFieldWords = {"login", "password", "account", "port"};
+constexpr std::array<std::string_view, 2> kNetrcSecretWords = {"password", "account"};
+
+struct Word {
+  std::size_t begin, end;
+  bool starts_line;
+};
+
+std::vector<Word> words_of(std::string_view text) {
+  std::vector<Word> words;
+  bool line_start = true;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] == '\n') {
+      line_start = true;
+      ++at;
+    } else if (is_white_space(text[at])) {
+      ++at;
+    } else {
+      const std::size_t begin = at;
+      while (at < text.size() && !is_white_space(text[at]) && text[at] != '\n') ++at;
+      words.push_back({begin, at, line_start});
+      line_start = false;
+    }
+  }
+  return words;
+}
+
+// The values of netrc's secret words, in the netrc entries of `text`, masked.
+std::string mask_netrc_passwords(std::string_view text) {
+  const std::vector<Word> words = words_of(text);
+  auto word = [&](std::size_t i) { return text.substr(words[i].begin, words[i].end - words[i].begin); };
+  std::vector<const Word*> secrets;
+  for (std::size_t i = 0; i < words.size();) {
+    const bool machine = word(i) == "machine" && i + 1 < words.size();
+    if (!words[i].starts_line || !(machine || word(i) == "default")) {
+      ++i;
+      continue;
+    }
+    i += machine ? 2 : 1;
+    while (i + 1 < words.size() && is_one_of(kNetrcFieldWords, word(i))) {
+      if (is_one_of(kNetrcSecretWords, word(i))) secrets.push_back(&words[i + 1]);
+      i += 2;
+    }
+  }
+  std::string out(text);
+  for (auto secret = secrets.rbegin(); secret != secrets.rend(); ++secret) {
+    out.replace((*secret)->begin, (*secret)->end - (*secret)->begin, kMaskedSecret);
+  }
+  return out;
+}
+
+// Characters of a key as issuers mint them, and of the words around it in a
+// line that holds one ("oauth_token:gho_...", "Authorization=Bearer").
+bool is_key_character(char c) {
+  return is_ascii_alpha(c) || is_ascii_digit(c) || std::string_view("_-.+/=:~").find(c) != std::string_view::npos;
+}
+
+bool holds_issued_key(std::string_view token) { return total_recall::learning::secret_issuers::holds_issued_secret(token); }
+
+// A run of key characters that holds an issuer's key, masked: the pieces
+// between ":", "=", "/" and "," that hold one, else the whole run (a key
+// with such a character inside, as Telegram's).
+void append_masked_run(std::string_view run, std::string& out) {
+  std::string masked;
+  bool piece_held = false;
+  for (std::size_t start = 0; start <= run.size();) {
+    const std::size_t end = std::min(run.find_first_of(":=/,", start), run.size());
+    const std::string_view piece = run.substr(start, end - start);
+    const bool held = !piece.empty() && holds_issued_key(piece);
+    piece_held = piece_held || held;
+    masked.append(held ? kMaskedSecret : piece);
+    if (end < run.size()) masked += run[end];
+    start = end + 1;
+  }
+  out.append(piece_held ? masked : std::string(kMaskedSecret));
+}
+
+// Every key in an issuer's own format (total_recall's table: AWS, GitHub,
+// Stripe, Shopify, ...) masked wherever it stands, outside what is
+// published to be shown (certificates, public keys, digests).
+std::string mask_issued_keys(std::string_view text) {
+  namespace secret_issuers = total_recall::learning::secret_issuers;
+  if (!secret_issuers::holds_issued_secret(text)) return std::string(text);
+  const std::vector<total_recall::learning::secret_links::Span> published = secret_issuers::published_spans(text);
+  auto is_published = [&](std::size_t at) {
+    return std::any_of(published.begin(), published.end(), [&](const auto& span) { return at >= span.begin && at < span.end; });
+  };
+  std::string out;
+  out.reserve(text.size());
+  std::string_view previous_run;
+  for (std::size_t at = 0; at < text.size();) {
+    if (!is_key_character(text[at])) {
+      out += text[at++];
+      continue;
+    }
+    const std::size_t begin = at;
+    while (at < text.size() && is_key_character(text[at])) ++at;
+    // A sentence's or a listing's punctuation after the run is no part of it.
+    while (at > begin + 1 && std::string_view(".,:=").find(text[at - 1]) != std::string_view::npos) --at;
+    const std::string_view run = text.substr(begin, at - begin);
+    const bool bearer = core::ascii_lower(previous_run) == "bearer" && holds_issued_key("Bearer " + std::string(run));
+    previous_run = run;
+    if (!is_published(begin) && (bearer || holds_issued_key(run))) {
+      if (bearer) {
+        out.append(kMaskedSecret);
+      } else {
+        append_masked_run(run, out);
+      }
+    } else {
+      out.append(run);
+    }
+  }
+  return out;
 }
 
 bool is_scheme_char(char c) { return is_ascii_alpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
@@ -222,22 +380,11 @@ bool is_blocked_env_var(std::string_view name) {
                      [&](std::string_view prefix) { return upper.starts_with(prefix); });
 }
 
-std::string mask_env_file_values(std::string_view text) {
-  return secret_filters::mask_assignments(text, [](std::string_view) { return true; });
-}
-
-std::optional<std::string> screened_for_model(std::string_view text, ModelText kind) {
+std::optional<std::string> screened_for_model(std::string_view text) {
   if (core::holds_private_key_block(text)) return std::nullopt;
-  switch (kind) {
-    case ModelText::document:
-      return std::string(text);
-    case ModelText::env_file:
-      return mask_env_file_values(text);
-    case ModelText::command_output:
-      return secret_filters::mask_url_user_information_in_text(secret_filters::mask_netrc_passwords(
-          secret_filters::mask_assignments(text, [](std::string_view name) { return is_secret_env_var(name); })));
-  }
-  return std::string(text);
+  using namespace secret_filters;
+  return mask_url_user_information_in_text(mask_netrc_passwords(
+      mask_assignments(mask_issued_keys(text), [](std::string_view name) { return is_secret_env_var(name); })));
 }
 
 bool is_secret_env_var(std::string_view name) {

@@ -19,25 +19,20 @@ inline constexpr std::string_view kMaskedSecret = "****";
 // with user information ("http://user:pass@host") has that part masked.
 void redact_secret_values(json::Value& value);
 
-// A project's environment file (core::is_env_file_name) with the value of every assignment ("NAME=value",
-// "export NAME=value") masked as a configuration's secrets are; names,
-// comments and blank lines as they are.
-std::string mask_env_file_values(std::string_view text);
-
-// What a tool hands the model of a text, by where the text comes from.
-enum class ModelText {
-  document,        // a file of the user's, shown as it is (edit_file matches its text)
-  env_file,        // a project's environment file: every value masked (mask_env_file_values)
-  command_output,  // what a command printed, which may be any file: the values that name a credential masked
-};
-// None when the text holds a private key (core::holds_private_key_block),
-// which no tool shows; else the text as the model may see it. In a
-// command's output the masked values are those of assignments ("NAME=value",
-// "export NAME=value", "name = value") whose name carries a credential
-// (is_secret_env_var), netrc's passwords ("machine host login me password
-// value", also over several lines) and the user information of URLs
-// ("postgres://me:pass@db/app").
-std::optional<std::string> screened_for_model(std::string_view text, ModelText kind);
+// The one check of every text a tool hands the model (a file read_file
+// shows, what a command printed), by what the text holds, not where it comes
+// from. None when it holds a private key (core::holds_private_key_block),
+// which no tool shows; else the text with these masked as "****": every key
+// in an issuer's own format wherever it stands (sk_live_..., gho_...,
+// shpat_..., AKIA...; total_recall's issuer table), the value of an
+// assignment ("NAME=value", "export NAME=value", "name = value",
+// "name: value", JSON's "name": "value") whose name carries a credential
+// (is_secret_env_var) when the value reads as a secret (not code such as
+// get_token() or newPassword, not a number such as 12), netrc's passwords
+// and accounts in a netrc entry ("machine host login me password value",
+// also over several lines) and the user information of URLs
+// ("postgres://me:pass@db/app"). Other lines come back as they are.
+std::optional<std::string> screened_for_model(std::string_view text);
 
 // Trimmed, ASCII lower-cased, "-" and "." as "_": holds a credential word, or is "token".
 bool is_sensitive_field_name(std::string_view name);

@@ -15,7 +15,6 @@
 #include "agent_records/log_target.h"
 #include "config/store/data_folder_files.h"
 #include "core/config_dir.h"
-#include "core/credential_files.h"
 #include "core/events.h"
 #include "core/text.h"
 #include "log/log.h"
@@ -134,24 +133,12 @@ bool is_executable_file(const fs::path& path) {
 // executable file, an interpreter's start-up file or installed code, a file
 // in a private place of the home (its start-up files and settings, where
 // they link to, hard links of them), in a PATH folder or in an XDG folder.
-// None when it cannot tell: the private places are too large to walk.
-std::optional<bool> changes_what_the_session_runs(const fs::path& path, const fs::path& data_dir,
-                                                  const std::optional<fs::path>& home) {
+bool changes_what_the_session_runs(const fs::path& path, const fs::path& data_dir, const std::optional<fs::path>& home) {
   if (is_executable_file(path) || is_startup_or_installed_code(path)) return true;
-  const PrivatePlaceFinding private_place = find_private_place(path, data_dir, home, PrivatePlaceUse::write);
-  if (private_place == PrivatePlaceFinding::inside) return true;
+  if (lies_in_private_place(path, data_dir, home, PrivatePlaceUse::write)) return true;
   const std::vector<fs::path> places = session_places(home);
-  if (std::any_of(places.begin(), places.end(), [&](const fs::path& place) { return lies_within(path, place); })) {
-    return true;
-  }
-  if (private_place == PrivatePlaceFinding::undecided) return std::nullopt;
-  return false;
+  return std::any_of(places.begin(), places.end(), [&](const fs::path& place) { return lies_within(path, place); });
 }
-
-constexpr std::string_view kUndecidedChange =
-    "Host change blocked: the home's hidden files and folders hold more than {} entries, too many to find where the "
-    "links among them lead, so this file may be a program's settings or start-up file: {}. Tell the user to make this "
-    "change, or to do it in Assistant Chat.";
 
 }  // namespace file_change_support
 
@@ -168,12 +155,9 @@ std::optional<std::string> unattended_host_change_refusal(const std::filesystem:
                                                           const ToolContext& context) {
   if (context.approval_store) return std::nullopt;
   const auto home = core::home_dir();
-  if (is_user_document_path(host_path, context.data_dir, home)) {
-    const std::optional<bool> changes = file_change_support::changes_what_the_session_runs(host_path, context.data_dir, home);
-    if (changes == false) return std::nullopt;
-    if (!changes) {
-      return fmt::format(fmt::runtime(file_change_support::kUndecidedChange), core::kPrivateWalkLimit, host_path.string());
-    }
+  if (is_user_document_path(host_path, context.data_dir, home) &&
+      !file_change_support::changes_what_the_session_runs(host_path, context.data_dir, home)) {
+    return std::nullopt;
   }
   return fmt::format(
       "Host change blocked: without the user's approval, files are changed only among the user's own documents under "

@@ -105,12 +105,16 @@ std::string description() {
          "when offset is provided).";
 }
 
-// A private key is a sign-in wherever its file lies; a project's environment
-// file is the user's document, shown with its values masked.
-ReadTextScreen screen_for(const std::string& raw, const fs::path& path) {
-  const ModelText kind = core::is_env_file_name(path.filename().string()) ? ModelText::env_file : ModelText::document;
-  return [raw, kind](std::string text) -> std::expected<std::string, std::string> {
-    auto screened = screened_for_model(text, kind);
+// A private key is a sign-in wherever its file lies; the keys and
+// credentials in any other file are masked, as in a command's output. A
+// memory file is shown as it is but for a private key: its revision is that
+// of its text, which a guarded write of it compares.
+enum class Screening { masked, memory };
+ReadTextScreen screen_for(const std::string& raw, Screening screening = Screening::masked) {
+  return [raw, screening](std::string text) -> std::expected<std::string, std::string> {
+    auto screened = screening == Screening::memory && !core::holds_private_key_block(text)
+                        ? std::optional<std::string>(std::move(text))
+                        : screened_for_model(text);
     if (!screened) return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
     return std::move(*screened);
   };
@@ -221,7 +225,7 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     } else if (unresolved) {
       read = std::unexpected(read_failure_text(*unresolved, raw));
     } else {
-      read = co_await read_disk_file_paged(raw, std::move(*checked), window, screen_for(raw, host->path));
+      read = co_await read_disk_file_paged(raw, std::move(*checked), window, screen_for(raw));
     }
     if (read) note_outside_content(*context, read->output);
     co_return read;
@@ -233,7 +237,7 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     const std::vector<skills::SkillEntry> skills = co_await listed_skills();
     if (!chat_may_read(chat_run, raw, skills)) co_return std::unexpected(std::string(kSkillUnavailableInChat));
     if (is_enabled_user_assistant_skill_path(raw, skills)) context->enabled_skill_loaded->store(true);
-    co_return co_await read_disk_file_paged(raw, skill->path, window, screen_for(raw, skill->path));
+    co_return co_await read_disk_file_paged(raw, skill->path, window, screen_for(raw));
   }
   if (const auto* builtin = std::get_if<BuiltinSkillTarget>(&*target)) {
     std::vector<skills::SkillEntry> skills;
@@ -266,7 +270,7 @@ ToolExecution ReadFileTool::read_memory_file(std::string raw, fs::path path, Rea
     log::warn(kLogTarget, "[Agent] read_file blocked re-read of inlined core slot: {}", raw);
     co_return std::unexpected(std::string(kCoreSlotInlined));
   }
-  ToolOutcome read = co_await read_disk_file_paged(raw, path, window, screen_for(raw, path));
+  ToolOutcome read = co_await read_disk_file_paged(raw, path, window, screen_for(raw, Screening::memory));
   if (!read) co_return read;
   const json::Value* full_read = read->data ? json::find_member(*read->data, "full_read") : nullptr;
   std::optional<std::string> revision;

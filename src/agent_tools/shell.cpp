@@ -145,7 +145,7 @@ constexpr std::string_view kPrivateKeyPrinted =
 // What the model gets of a command's output: the file tools' content check
 // holds for it, whatever file the command printed.
 ToolOutcome screened_result(std::string_view text, bool incomplete, std::string_view command) {
-  auto screened = screened_for_model(text, ModelText::command_output);
+  auto screened = screened_for_model(text);
   if (!screened) return unexpected(std::string(kPrivateKeyPrinted));
   return shaped_result(std::move(*screened), incomplete, command);
 }

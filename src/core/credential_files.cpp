@@ -1,16 +1,19 @@
 #include "core/credential_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
-#include <deque>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "core/folder_walk.h"
 #include "core/path_within.h"
 
 namespace orvane::core {
@@ -110,39 +113,64 @@ HomePrivatePlaces home_private_places(const std::filesystem::path& home) {
   return result;
 }
 
-std::optional<std::vector<std::filesystem::path>> link_targets_in(const std::vector<std::filesystem::path>& places,
-                                                                  const std::filesystem::path& home) {
+namespace credential_files {
+
+// The first line of a cache folder's tag (the Cache Directory Tagging convention).
+constexpr std::string_view kCacheTagName = "CACHEDIR.TAG";
+constexpr std::string_view kCacheTagSignature = "Signature: 8a477f597d28d172789f06886806bc55";
+
+bool tagged_as_cache(int folder_fd, const std::vector<FolderEntry>& entries) {
+  const bool has_tag = std::any_of(entries.begin(), entries.end(), [](const FolderEntry& entry) {
+    return entry.kind == EntryKind::file && entry.name == kCacheTagName;
+  });
+  if (!has_tag) return false;
+  const int fd = ::openat(folder_fd, std::string(kCacheTagName).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  char head[kCacheTagSignature.size()];
+  const ssize_t read = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return read == static_cast<ssize_t>(sizeof head) && std::string_view(head, sizeof head) == kCacheTagSignature;
+}
+
+FileIdentity identity_of(const struct stat& info) { return {info.st_dev, info.st_ino}; }
+
+// The identities of the folders that exist among `folders`.
+std::set<FileIdentity> folder_identities(const std::vector<fs::path>& folders) {
+  std::set<FileIdentity> identities;
+  for (const fs::path& folder : folders) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) identities.insert(identity_of(info));
+  }
+  return identities;
+}
+
+// Where programs keep what they make again: $XDG_CACHE_HOME when absolute, else ~/.cache.
+fs::path cache_home(const fs::path& home) {
+  const char* folder = std::getenv("XDG_CACHE_HOME");
+  return folder != nullptr && *folder == '/' ? fs::path(folder) : home / ".cache";
+}
+
+}  // namespace credential_files
+
+std::vector<std::filesystem::path> link_targets_in(const std::vector<std::filesystem::path>& places,
+                                                   const std::filesystem::path& home,
+                                                   const std::vector<std::filesystem::path>& stores) {
   namespace fs = std::filesystem;
+  using namespace credential_files;
   std::vector<fs::path> targets;
   std::error_code error;
   const fs::path canonical_home = fs::canonical(home, error);
-  credential_files::PlaceList found{error ? home.lexically_normal() : canonical_home, targets};
-  std::set<FileIdentity> seen;  // a place and where it links to are walked once
-  std::deque<fs::path> folders;
-  auto enqueue = [&](const fs::path& folder) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && seen.emplace(info.st_dev, info.st_ino).second) {
-      folders.push_back(folder);
+  PlaceList found{error ? home.lexically_normal() : canonical_home, targets};
+  const std::set<FileIdentity> caches = folder_identities({cache_home(home)});
+  const std::set<FileIdentity> store_folders = folder_identities(stores);
+  walk_folders(places, [&](const fs::path& folder, int folder_fd, const struct stat& info,
+                           const std::vector<FolderEntry>& entries) {
+    if (caches.contains(identity_of(info)) || tagged_as_cache(folder_fd, entries)) return WalkStep::skip;
+    for (const FolderEntry& entry : entries) {
+      if (entry.kind == EntryKind::link) found.add_link_target(folder / entry.name);
     }
-  };
-  for (const fs::path& place : places) enqueue(place);
-  std::size_t walked = 0;
-  while (!folders.empty()) {
-    const fs::path folder = std::move(folders.front());
-    folders.pop_front();
-    for (fs::directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error), end;
-         !error && entry != end; entry.increment(error)) {
-      if (++walked > kPrivateWalkLimit) return std::nullopt;
-      std::error_code kind_error;
-      const fs::file_status status = entry->symlink_status(kind_error);
-      if (fs::is_symlink(status)) {
-        found.add_link_target(entry->path());
-      } else if (fs::is_directory(status)) {
-        enqueue(entry->path());
-      }
-    }
-    error.clear();
-  }
+    return store_folders.contains(identity_of(info)) ? WalkStep::skip : WalkStep::enter;
+  });
   return targets;
 }
 
@@ -152,41 +180,53 @@ std::optional<FileIdentity> shared_file_identity(const std::filesystem::path& pa
   return FileIdentity{info.st_dev, info.st_ino};
 }
 
-std::optional<std::set<FileIdentity>> shared_files_in(const std::vector<std::filesystem::path>& places) {
+bool names_file_in(const std::vector<std::filesystem::path>& places, FileIdentity identity) {
   namespace fs = std::filesystem;
-  std::set<FileIdentity> shared;
-  std::size_t walked = 0;
-  auto note = [&](const fs::path& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1) shared.emplace(info.st_dev, info.st_ino);
-  };
+  bool named = false;
   for (const fs::path& place : places) {
-    if (auto identity = shared_file_identity(place)) shared.insert(*identity);
-    std::error_code error;
-    if (!fs::is_directory(place, error)) continue;
-    for (fs::recursive_directory_iterator entry(place, fs::directory_options::skip_permission_denied, error), end;
-         !error && entry != end; entry.increment(error)) {
-      if (++walked > kPrivateWalkLimit) return std::nullopt;
-      note(entry->path());
+    struct stat info {};
+    if (::stat(place.c_str(), &info) == 0 && S_ISREG(info.st_mode) && credential_files::identity_of(info) == identity) {
+      return true;
     }
   }
-  return shared;
+  walk_folders(places, [&](const fs::path&, int folder_fd, const struct stat& folder_info,
+                           const std::vector<FolderEntry>& entries) {
+    // A hard link lies on its file's own file system.
+    if (folder_info.st_dev != identity.first) return WalkStep::enter;
+    for (const FolderEntry& entry : entries) {
+      struct stat info {};
+      if (entry.kind == EntryKind::file && ::fstatat(folder_fd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+          credential_files::identity_of(info) == identity) {
+        named = true;
+        return WalkStep::stop;
+      }
+    }
+    return WalkStep::enter;
+  });
+  return named;
 }
 
 namespace credential_files {
 
+// A PEM private key's first or last line: a body cut from its first line
+// ("tail -n +2 id_rsa") still ends with the other.
 bool holds_pem_private_key(std::string_view text) {
-  constexpr std::string_view begin = "-----BEGIN ";
   constexpr std::string_view dashes = "-----";
-  for (std::size_t at = text.find(begin); at != std::string_view::npos; at = text.find(begin, at + 1)) {
-    const std::size_t label_start = at + begin.size();
-    const std::size_t label_end = text.find(dashes, label_start);
-    if (label_end == std::string_view::npos) return false;
-    const std::string_view label = text.substr(label_start, label_end - label_start);
-    if (label.ends_with("PRIVATE KEY") || label.ends_with("PRIVATE KEY BLOCK")) return true;
+  for (std::string_view marker : {std::string_view("-----BEGIN "), std::string_view("-----END ")}) {
+    for (std::size_t at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at + 1)) {
+      const std::size_t label_start = at + marker.size();
+      const std::size_t label_end = text.find(dashes, label_start);
+      if (label_end == std::string_view::npos) break;
+      const std::string_view label = text.substr(label_start, label_end - label_start);
+      if (label.ends_with("PRIVATE KEY") || label.ends_with("PRIVATE KEY BLOCK")) return true;
+    }
   }
   return false;
 }
+
+// The start of an OpenSSH key's body ("openssh-key-v1" and its zero byte in
+// base64), which a body cut from both its marker lines still holds.
+constexpr std::string_view kOpenSshKeyBody = "b3BlbnNzaC1rZXktdjEA";
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool is_base64(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '='; }
@@ -249,7 +289,8 @@ bool holds_private_jwk(std::string_view text) {
 bool holds_private_key_block(std::string_view text) {
   using namespace credential_files;
   // A WireGuard key is 44 characters; a kubeconfig's key data is a whole PEM block in base64.
-  return holds_pem_private_key(text) || text.find("PuTTY-User-Key-File-") != std::string_view::npos ||
+  return holds_pem_private_key(text) || text.find(kOpenSshKeyBody) != std::string_view::npos ||
+         text.find("PuTTY-User-Key-File-") != std::string_view::npos ||
          holds_age_secret_key(text) || holds_private_jwk(text) || holds_keyed_base64_line(text, "PrivateKey", '=', 40) ||
          holds_keyed_base64_line(text, "client-key-data", ':', 40);
 }

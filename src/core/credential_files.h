@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -47,29 +46,33 @@ struct HomePrivatePlaces {
 };
 HomePrivatePlaces home_private_places(const std::filesystem::path& home);
 
-// Entries a walk of the private places looks at, for the links or the
-// shared files inside them; past them it cannot tell.
-inline constexpr std::size_t kPrivateWalkLimit = 200'000;
 // Where the links inside `places` lead (for a linked file, its folder as
 // well): a dotfiles folder behind ~/.config/git or ~/.config/autostart.
-// The walk goes breadth first; the places' own links are followed, those
-// inside them only recorded. Never the home itself or a folder that holds
-// it. None when the walk does not end within kPrivateWalkLimit entries.
-std::optional<std::vector<std::filesystem::path>> link_targets_in(const std::vector<std::filesystem::path>& places,
-                                                                  const std::filesystem::path& home);
+// The walk goes breadth first and reads each folder's entries once, with
+// the kinds the folder records (no look at each entry); the places' own
+// links are followed, those inside them only recorded. It does not enter
+// what programs make again and hold no settings in (the cache home,
+// ~/.cache or $XDG_CACHE_HOME, and every folder tagged with CACHEDIR.TAG),
+// nor the folders below `stores`, whose own entries it reads (the
+// toolchains their managers installed, which keep their settings at their
+// top: ~/.cargo/config.toml). Never the home itself or a folder that holds it.
+std::vector<std::filesystem::path> link_targets_in(const std::vector<std::filesystem::path>& places,
+                                                   const std::filesystem::path& home,
+                                                   const std::vector<std::filesystem::path>& stores = {});
 
 // A file by its device and inode: what every name of it shares.
 using FileIdentity = std::pair<dev_t, ino_t>;
 // The identity of the regular file at `path` when other names share it (a
 // hard link), following a link in its place; none otherwise.
 std::optional<FileIdentity> shared_file_identity(const std::filesystem::path& path);
-// The identities of the files in `places` that other names share; none when
-// the walk does not end within kPrivateWalkLimit entries.
-std::optional<std::set<FileIdentity>> shared_files_in(const std::vector<std::filesystem::path>& places);
+// A regular file in `places` (or one of them) is the file `identity` names:
+// a hard link of it. Looks only at the regular files, however many.
+bool names_file_in(const std::vector<std::filesystem::path>& places, FileIdentity identity);
 
 // The text holds a private key in one of its common forms: a PEM block
 // ("-----BEGIN OPENSSH PRIVATE KEY-----", "-----BEGIN PGP PRIVATE KEY
-// BLOCK-----", ...), a PuTTY key file ("PuTTY-User-Key-File-"), an age
+// BLOCK-----", ..., or its end line alone), an OpenSSH key's body without
+// its marker lines, a PuTTY key file ("PuTTY-User-Key-File-"), an age
 // secret key ("AGE-SECRET-KEY-1..."), a JSON Web Key with its "d", a
 // WireGuard "PrivateKey = ..." line or a kubeconfig's "client-key-data":
 // whoever reads it can sign in as its owner, wherever the file lies.

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "core/path_within.h"
 #include "core/system_error.h"
 #include "sandbox/closed_home.h"
+#include "sandbox/git_settings.h"
 #include "sandbox/toolchain_places.h"
 #include "sandbox/unix_socket_filter.h"
 
@@ -309,7 +311,8 @@ std::size_t closed_file_count(const SandboxLayout& layout) {
 }
 
 std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const std::vector<std::string>& argv,
-                                              int status_fd, int filter_fd, const std::vector<int>& empty_inputs) {
+                                              int status_fd, int filter_fd, const std::vector<int>& empty_inputs,
+                                              int git_settings_fd) {
   const std::string workspace = layout.workspace.string();
   const std::string private_temp = kSandboxPrivateTemp;
   std::vector<std::string> args = {
@@ -342,7 +345,9 @@ std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const
     // An entry removed since the home was read is left out.
     show_read_only(layout.home_entries, "--ro-bind-try");
     close_temp_dirs(true);
-    args.insert(args.end(), {"--tmpfs", (layout.home / kSandboxHomeCache).string()});
+    for (const char* scratch : {kSandboxHomeCache, kSandboxHomeMiseState}) {
+      args.insert(args.end(), {"--tmpfs", (layout.home / scratch).string()});
+    }
   }
   // bubblewrap writes what it reads from the descriptor (nothing) to a file
   // of its own and binds that: a bind of the host's /dev/null would be a
@@ -366,6 +371,10 @@ std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const
   // After the workspace, so that a workspace holding the configuration does not show it again.
   show_empty(layout.hidden_files);
   for (const fs::path& dir : layout.hidden_dirs) args.insert(args.end(), {"--tmpfs", dir.string()});
+  if (git_settings_fd >= 0 && !layout.git_settings_file.empty()) {
+    args.insert(args.end(), {"--ro-bind-data", std::to_string(git_settings_fd), layout.git_settings_file.string(),
+                             "--setenv", "GIT_CONFIG_NOSYSTEM", "1"});
+  }
   // Last, once every mount point in it is made: what the command wrote there
   // would be lost with the sandbox. A workspace that holds the home stays writable.
   if (!layout.home.empty() && !path_within(layout.home, layout.workspace)) {
@@ -406,6 +415,11 @@ Result<SandboxLayout> sandbox_layout(const fs::path& current_dir, const std::str
   }
   SandboxLayout layout{.workspace = workspace_path, .runtime_dir = runtime_dir_of(host), .current_dir = current_dir};
   add_hidden_places(host, *temp_root, layout);
+  const std::optional<fs::path> home = host.home.empty() ? core::home_dir() : host.home;
+  if (home) {
+    layout.git_settings = git_settings_without_sign_ins(listed_git_settings(current_dir));
+    if (!layout.git_settings.empty()) layout.git_settings_file = (layout.home.empty() ? *home : layout.home) / ".gitconfig";
+  }
   return layout;
 }
 
@@ -428,7 +442,15 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   if (auto opened = empty_inputs.open(closed_file_count(layout)); !opened) {
     return fail("cannot open /dev/null for the sandbox's closed files: " + opened.error());
   }
-  std::vector<std::string> args = bubblewrap_arguments(layout, argv, status.write, filter_fd.fd, empty_inputs.fds);
+  Descriptor git_settings;
+  if (!layout.git_settings.empty()) {
+    git_settings.fd = ::memfd_create("orvane-git-settings", MFD_CLOEXEC);
+    if (git_settings.fd < 0) return fail("cannot hold the git settings for the sandbox: " + core::system_error_text(errno));
+    write_all(git_settings.fd, layout.git_settings);
+    ::lseek(git_settings.fd, 0, SEEK_SET);
+  }
+  std::vector<std::string> args =
+      bubblewrap_arguments(layout, argv, status.write, filter_fd.fd, empty_inputs.fds, git_settings.fd);
   args.insert(args.begin(), bwrap->string());
   std::vector<char*> c_args;
   for (auto& arg : args) c_args.push_back(arg.data());
@@ -442,6 +464,7 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, status.write, status.write);
   for (int fd : empty_inputs.fds) posix_spawn_file_actions_adddup2(&actions, fd, fd);
+  if (git_settings.fd >= 0) posix_spawn_file_actions_adddup2(&actions, git_settings.fd, git_settings.fd);
   posix_spawn_file_actions_adddup2(&actions, errors.write, STDERR_FILENO);
   pid_t child = -1;
   const int spawned = ::posix_spawn(&child, c_args[0], &actions, nullptr, c_args.data(), environ);

@@ -36,6 +36,9 @@ inline constexpr const char* kSandboxPrivateTemp = "/run/orvane-assistant-tmp";
 
 // Below the home: the folder where programs keep what they can make again.
 inline constexpr const char* kSandboxHomeCache = ".cache";
+// Below the home: mise's state, which its commands write (the
+// configurations it has seen); the command's own, forgotten after it.
+inline constexpr const char* kSandboxHomeMiseState = ".local/state/mise";
 
 // A link the sandbox makes again as it is.
 struct SandboxLink {
@@ -66,7 +69,8 @@ struct SandboxLayout {
   // holding the home's visible entries, each as it is (one bind each; its
   // links made again), of its hidden entries only the links to a device
   // (~/.bash_history -> /dev/null), and an empty cache folder
-  // (kSandboxHomeCache) that the command may fill, forgotten after it.
+  // (kSandboxHomeCache) and mise's state (kSandboxHomeMiseState) that the
+  // command may fill, forgotten after it.
   std::filesystem::path home{};
   std::vector<std::filesystem::path> home_entries{};
   std::vector<SandboxLink> home_links{};
@@ -87,6 +91,10 @@ struct SandboxLayout {
   // again. Only those that exist and that nothing else closes.
   std::vector<std::filesystem::path> hidden_files{};
   std::vector<std::filesystem::path> hidden_dirs{};
+  // The user's git settings without what signs in (git_settings.h), which
+  // the command's git reads as ~/.gitconfig; empty: none.
+  std::filesystem::path git_settings_file{};
+  std::string git_settings{};
 };
 
 // The layout of one run, as the runner finds it now: the workspace checked
@@ -101,7 +109,10 @@ std::size_t closed_file_count(const SandboxLayout& layout);
 // The bubblewrap argument vector for one run (without the bwrap program
 // itself). `empty_inputs`: closed_file_count descriptors open at their end
 // (on /dev/null), which bubblewrap reads and closes, one for each closed file.
+// `git_settings_fd`: a descriptor at the start of the layout's git settings
+// (-1: none given, and git reads no settings of the user's).
 std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const std::vector<std::string>& argv,
-                                              int status_fd, int filter_fd, const std::vector<int>& empty_inputs);
+                                              int status_fd, int filter_fd, const std::vector<int>& empty_inputs,
+                                              int git_settings_fd = -1);
 
 }  // namespace orvane::sandbox

@@ -25,7 +25,12 @@ struct Toolchain {
 // the registry's token, in etc/npmrc. asdf and mise read the versions of
 // the home's ~/.tool-versions; Poetry's installer links ~/.local/bin/poetry
 // into its folder; ~/.nix-profile leads out of the home into the store.
-constexpr std::array<Toolchain, 19> kToolchains = {{
+// Beside the managers' own folders, what their run commands read: Poetry's
+// and pipenv's virtual environments, conda's environments and its list of
+// them, Maven's repository, Gradle's caches and wrapper distributions (not
+// their settings: settings.xml and gradle.properties hold the servers'
+// passwords) and Composer's global packages (not its auth.json).
+constexpr std::array<Toolchain, 28> kToolchains = {{
     {".cargo", {{"credentials.toml", "credentials", "config.toml", "config"}}},
     {".rustup", {}},
     {".nvm", {{"versions/node/*/etc/npmrc"}}},
@@ -45,6 +50,15 @@ constexpr std::array<Toolchain, 19> kToolchains = {{
     {".dotnet", {}},
     {".ghcup", {}},
     {".nix-profile", {}},
+    {".cache/pypoetry/virtualenvs", {}},
+    {".local/share/virtualenvs", {}},
+    {".conda/envs", {}},
+    {".conda/environments.txt", {}},
+    {".m2/repository", {}},
+    {".gradle/caches", {}},
+    {".gradle/wrapper/dists", {}},
+    {".config/composer/vendor", {}},
+    {".composer/vendor", {}},
 }};
 
 // Where programs keep their settings, which PATH opens nothing of; and the

@@ -1,7 +1,9 @@
 #pragma once
 // Programs installed for the account under the home's hidden folders: the
 // version managers' default places (cargo's and rustup's, nvm's, pyenv's,
-// asdf's, mise's, SDKMAN's, ...), a Nix profile, and the folders of the
+// asdf's, mise's, SDKMAN's, ...), what the managers' run commands read
+// (Poetry's, pipenv's and conda's environments, Maven's repository, Gradle's
+// caches, Composer's global packages), a Nix profile, and the folders of the
 // command's PATH that lie there with the install prefixes their links lead
 // to. The sandbox shows them read-only, although they lie where other
 // programs keep their settings, so that commands run with the user's own

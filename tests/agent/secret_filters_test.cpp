@@ -116,44 +116,59 @@ TEST(PrivateKeyBlocks, EveryPrivateArmourAndNoPublicOne) {
   for (const auto& [text, holds] : rows) EXPECT_EQ(core::holds_private_key_block(text), holds) << text;
 }
 
-TEST(EnvFiles, NamesAndMaskedValues) {
+TEST(EnvFiles, Names) {
   for (const char* name : {".env", ".env.local", ".env.production"}) EXPECT_TRUE(core::is_env_file_name(name)) << name;
   for (const char* name : {"env", ".envrc", "x.env", ".environment"}) EXPECT_FALSE(core::is_env_file_name(name)) << name;
-  EXPECT_EQ(mask_env_file_values("A=1\r\n  export B = \"two words\"\n#C=old\n# a note = not a name\n\nD=\nE==x"),
-            "A=****\r\n  export B =****\n#C=****\n# a note = not a name\n\nD=\nE=****");
 }
 
-// One check for every text a tool hands the model: a private key withheld
-// whatever the text; an environment file's values all masked; a command's
-// output, which may be any file, with the values masked that name a
-// credential, and ordinary output left as it is.
-TEST(TextForTheModel, KeysWithheldAndCredentialValuesMaskedByWhereTheTextComesFrom) {
-  const std::string key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3Bl\n-----END OPENSSH PRIVATE KEY-----\n";
-  for (ModelText kind : {ModelText::document, ModelText::env_file, ModelText::command_output}) {
-    EXPECT_EQ(screened_for_model("==> id <==\n" + key, kind), std::nullopt);
+// One check, by value, for every text a tool hands the model, whatever file
+// or command it came from: a private key withheld, also cut from its first
+// line or from both; an issuer's key masked wherever it stands; a
+// credential-named assignment masked only when its value reads as a secret;
+// netrc's words only in a netrc entry; code and prose as they are.
+TEST(TextForTheModel, KeysAndSecretValuesMaskedByWhatTheyAre) {
+  const std::string body = "b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW\n";
+  for (const std::string& key : {"==> id <==\n-----BEGIN OPENSSH PRIVATE KEY-----\n" + body + "-----END OPENSSH PRIVATE KEY-----\n",
+                                 body + "-----END OPENSSH PRIVATE KEY-----\n", body}) {
+    EXPECT_EQ(screened_for_model(key), std::nullopt) << key;
   }
   struct Row {
-    std::string text;
-    ModelText kind;
-    std::string shown;
+    std::string text, shown;
   };
   const Row rows[] = {
-      {"API_TOKEN=abc\nHOST=db\n", ModelText::document, "API_TOKEN=abc\nHOST=db\n"},
-      {"API_TOKEN=abc\nHOST=db\n", ModelText::env_file, "API_TOKEN=****\nHOST=****\n"},
-      {"==> .env <==\nAPI_TOKEN=abc\nexport DB_PASSWORD=pw\nHOST=db\n", ModelText::command_output,
-       "==> .env <==\nAPI_TOKEN=****\nexport DB_PASSWORD=****\nHOST=db\n"},
-      {"[default]\naws_access_key_id = AKIAEXAMPLE\naws_secret_access_key = wJalr\r\n", ModelText::command_output,
-       "[default]\naws_access_key_id = AKIAEXAMPLE\naws_secret_access_key =****\r\n"},
-      {"machine example.com login me password hunter2\n", ModelText::command_output,
-       "machine example.com login me password ****\n"},
+      // Keys of known issuers, wherever they stand.
+      {"STRIPE=sk_live_4eC39HqLyjWDarjtT1zdp7dc\nDEBUG=1\n", "STRIPE=****\nDEBUG=1\n"},
+      {"sk_live_4eC39HqLyjWDarjtT1zdp7dc\n", "****\n"},
+      {"github.com:\n  oauth_token: gho_16C7e42F292c6912E7710c838347Ae178B4a\n  user: me\n",
+       "github.com:\n  oauth_token: ****\n  user: me\n"},
+      {"oauth_token:gho_16C7e42F292c6912E7710c838347Ae178B4a", "oauth_token:****"},
+      {"shop: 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 and key AKIAIOSFODNN7EXAMPLE.\n", "shop: **** and key ****.\n"},
+      {"curl -H 'Authorization: Bearer abcdefghijklmnopqrstuvwx12' x", "curl -H 'Authorization: Bearer ****' x"},
+      {"https://x-access-token:ghp_abcdefghijklmnopqrstuvwxyz0123456789@github.com/o/r",
+       "https://****@github.com/o/r"},
+      {"pk_live_51HxYzAbCdEfGhIjKlMn is published\n", "pk_live_51HxYzAbCdEfGhIjKlMn is published\n"},
+      // Credential-named assignments, by what their values look like.
+      {"==> .env <==\nAPI_TOKEN=abc\nexport DB_PASSWORD=pw\nHOST=db\n", "==> .env <==\nAPI_TOKEN=****\nexport DB_PASSWORD=****\nHOST=db\n"},
+      {"[default]\naws_access_key_id = AKIAEXAMPLE\naws_secret_access_key = wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY\r\n",
+       "[default]\naws_access_key_id = AKIAEXAMPLE\naws_secret_access_key = ****\r\n"},
+      {R"(  "password": "hunter2",)", R"(  "password": ****)"},
+      {"token = get_token()\nPASSWORD_MIN_LENGTH=12\nuser.password = newPassword\npassword: str\nsecret = None\n",
+       "token = get_token()\nPASSWORD_MIN_LENGTH=12\nuser.password = newPassword\npassword: str\nsecret = None\n"},
+      {"API_KEY=${API_KEY}\nDB_PASSWORD = os.environ[\"DB_PASSWORD\"]\npassword_reset_url: https://example.com/reset\n",
+       "API_KEY=${API_KEY}\nDB_PASSWORD = os.environ[\"DB_PASSWORD\"]\npassword_reset_url: https://example.com/reset\n"},
+      // netrc's words in a netrc entry, and nowhere else.
+      {"machine example.com login me password hunter2\n", "machine example.com login me password ****\n"},
       {"machine a.example\n  login me\n  password hunter2 account acct9\ndefault login anon password x\n",
-       ModelText::command_output, "machine a.example\n  login me\n  password **** account ****\ndefault login anon password ****\n"},
+       "machine a.example\n  login me\n  password **** account ****\ndefault login anon password ****\n"},
+      {"account balance 120.00\nmachine learning is fun: password reset links expire\n",
+       "account balance 120.00\nmachine learning is fun: password reset links expire\n"},
+      // URLs' user information.
       {"DATABASE_URL=postgres://app:pg-pass@db:5432/app\nproxy = \"http://me:px@proxy:3128\" and git://host/x@y\n",
-       ModelText::command_output, "DATABASE_URL=postgres://****@db:5432/app\nproxy = \"http://****@proxy:3128\" and git://host/x@y\n"},
-      {"total=5\nthe password is long\nwarning: token expired\nsee https://example.com/a@b\n", ModelText::command_output,
+       "DATABASE_URL=postgres://****@db:5432/app\nproxy = \"http://****@proxy:3128\" and git://host/x@y\n"},
+      {"total=5\nthe password is long\nwarning: token expired\nsee https://example.com/a@b\n",
        "total=5\nthe password is long\nwarning: token expired\nsee https://example.com/a@b\n"},
   };
-  for (const Row& row : rows) EXPECT_EQ(screened_for_model(row.text, row.kind), row.shown) << row.text;
+  for (const Row& row : rows) EXPECT_EQ(screened_for_model(row.text), row.shown) << row.text;
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "agent_tools/list_files.h"
 #include "agent_tools/open_url.h"
 #include "agent_tools/shell.h"
-#include "core/credential_files.h"
 #include "file_change_fixture.h"
 #include "support/files.h"
 #include "support/running_child.h"
@@ -499,10 +498,11 @@ TEST_P(AgentReach, LinksDeepInsideTheClosedPlacesAndInstalledCodeAreClosedToUnat
 }
 
 // A stow link four levels below ~/.config behind a cache of 25,000
-// thumbnails, which a walk that stopped early missed; and a cache too large
-// to walk at all, where no unattended change can tell what it would touch
-// and none goes through, saying why.
-TEST_F(AgentReach, ADeepLinkBehindALargeCacheIsFoundAndAWalkThatCannotFinishRefuses) {
+// thumbnails, which a walk that stopped early missed, is found; and however
+// many files the caches and the installed toolchains hold, a change among
+// the user's documents goes through while the stow link's target stays
+// closed.
+TEST_F(AgentReach, ADeepLinkBehindLargeCachesAndToolchainsIsFoundAndDocumentsStayOpen) {
   test::write_empty_files(home() / ".cache/thumbnails", 25'000);
   put(home() / "dotfiles/nvim/keymaps.lua", "kept");
   fs::create_directories(home() / ".config/a/b/c");
@@ -513,13 +513,13 @@ TEST_F(AgentReach, ADeepLinkBehindALargeCacheIsFoundAndAWalkThatCannotFinishRefu
   EXPECT_THAT(change("write_file", documents() / "notes.txt", RunKind::voice), StartsWith("ok"));
   put(documents() / "notes.txt", "kept");
 
-  test::write_empty_files(home() / ".cache/pictures", core::kPrivateWalkLimit);
-  for (const fs::path& file : {keymaps, documents() / "notes.txt"}) {
-    SCOPED_TRACE(file.string());
-    EXPECT_THAT(change("write_file", file, RunKind::voice),
-                StartsWith("Host change blocked: the home's hidden files and folders hold more than 200000 entries"));
-    EXPECT_EQ(test::read_file(file), "kept");
-  }
+  test::write_empty_files(home() / ".cache/pictures", 30'000);
+  test::write_empty_files(home() / ".rustup/toolchains/stable/share/doc", 30'000);
+  test::write_empty_files(home() / ".local/share/tool/tagged", 20'000);
+  put(home() / ".local/share/tool/tagged/CACHEDIR.TAG", "Signature: 8a477f597d28d172789f06886806bc55\n");
+  EXPECT_THAT(change("write_file", keymaps, RunKind::voice), StartsWith("Host change blocked: without the user's approval"));
+  EXPECT_EQ(test::read_file(keymaps), "kept");
+  EXPECT_THAT(change("write_file", documents() / "notes.txt", RunKind::voice), StartsWith("ok"));
 }
 
 // What the sandboxed shell prints reaches the model as read_file hands it
@@ -539,11 +539,11 @@ TEST_F(AgentReach, WhatTheShellPrintsPassesTheFileToolsContentCheck) {
     std::string file, shell_shows, read_file_shows;
   };
   const Case cases[] = {
-      {"Documents/app/.env", "ok: ==> Documents/app/.env <==\nAPI_TOKEN=****\nDEBUG=1\n", "ok: API_TOKEN=****\nDEBUG=****\n"},
+      {"Documents/app/.env", "ok: ==> Documents/app/.env <==\nAPI_TOKEN=****\nDEBUG=1\n", "ok: API_TOKEN=****\nDEBUG=1\n"},
       {"backup/.ssh/id_ed25519", "Output withheld: the command printed a private key", "Read blocked: "},
       {"Documents/netrc", "ok: ==> Documents/netrc <==\nmachine example.com login me password ****\n", "Read blocked: "},
       {"Documents/aws-credentials",
-       "ok: ==> Documents/aws-credentials <==\n[default]\naws_access_key_id = AKIAEXAMPLE\naws_secret_access_key =****\n",
+       "ok: ==> Documents/aws-credentials <==\n[default]\naws_access_key_id = AKIAEXAMPLE\naws_secret_access_key = ****\n",
        "Read blocked: "},
   };
   for (const Case& c : cases) {
@@ -554,6 +554,41 @@ TEST_F(AgentReach, WhatTheShellPrintsPassesTheFileToolsContentCheck) {
     EXPECT_THAT(read, StartsWith(c.read_file_shows));
     for (const std::string& answer : {shown, read}) EXPECT_EQ(answer.find("-secret"), std::string::npos) << answer;
   }
+}
+
+// Keys of a known issuer and key bodies are masked however a command cuts
+// the file they stand in, while ordinary lines come back as they are.
+TEST_F(AgentReach, TheShellsOutputShowsNoKeyHoweverTheCommandCutsItAndOrdinaryLinesAsTheyAre) {
+  registry.register_agent_tool(make_configured_shell_tool(kVoiceAssistantShell, {.sandbox_runner = ORVANE_SANDBOX_RUNNER}));
+  const std::string stripe = "sk_live_4eC39HqLyjWDarjtT1zdp7dc", github = "gho_16C7e42F292c6912E7710c838347Ae178B4a";
+  put(documents() / "shop/.env", "STRIPE=" + stripe + "\nSHOPIFY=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\n");
+  put(documents() / "keys/deploy",
+      "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAEbm9uZQAAAAAAAAABAAAAMwAAAAtzc2gtZW\n"
+      "-----END OPENSSH PRIVATE KEY-----\n");
+  put(documents() / "hosts.yml", "github.com:\n  oauth_token: " + github + "\n  user: me\n");
+  put(home() / "dotfiles/netrc", "machine example.com login me password " + github + "\n");
+  fs::create_symlink(home() / "dotfiles/netrc", documents() / "netrc");
+  const std::string ordinary = "token = get_token()\nPASSWORD_MIN_LENGTH=12\nuser.password = newPassword\naccount balance 120.00\n";
+  put(documents() / "notes.txt", ordinary);
+  struct Case {
+    std::string command, shown;
+  };
+  const Case cases[] = {
+      {"cat Documents/shop/.env", "ok: STRIPE=****\nSHOPIFY=****\n"},
+      {"cut -d= -f2 Documents/shop/.env", "ok: ****\n****\n"},
+      {"tail -n +2 Documents/keys/deploy", "Output withheld: the command printed a private key"},
+      {"awk '{print $1, $2, $5, $6}' Documents/netrc", "ok: machine example.com password ****\n"},
+      {"cat Documents/hosts.yml", "ok: github.com:\n  oauth_token: ****\n  user: me\n"},
+      {"cat Documents/notes.txt", "ok: " + ordinary},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string shown = outcome("shell", {{"command", "cd ~ && " + c.command}}, voice_run("运行命令读一下这个文件"));
+    EXPECT_THAT(shown, StartsWith(c.shown));
+    for (const std::string& key : {stripe, github}) EXPECT_EQ(shown.find(key), std::string::npos) << shown;
+  }
+  EXPECT_EQ(outcome("read_file", {{"path", (documents() / "notes.txt").string()}}, voice_run("读一下 notes.txt 这个文件")),
+            "ok: " + ordinary);
 }
 
 // What marks a voice run as having read from outside: a host file's text, a

@@ -2,6 +2,7 @@
 // it does on the host, while what the home keeps closed reads as absent or
 // empty, never as an unreadable file; and what the sandbox mounts for that
 // is a bounded list, not a walk of the home.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "sandbox/bubblewrap_runner.h"
 #include "sandbox_run.h"
+#include "support/child_process.h"
 #include "support/developer_home.h"
 #include "support/files.h"
 #include "support/scoped_env.h"
@@ -60,25 +62,25 @@ TEST_F(SandboxOnADeveloperHome, OrdinaryWorkRunsAndWhatIsClosedReadsAbsentOrEmpt
        "for p in web site; do (cd ~/projects/$p && node -e \"console.log(require('greet'))\"); done",
        "greetings from the store\ngreetings from the store\n"},
       {"toolchains in their managers' default places, a Nix profile among them",
-       "for t in cargo nvm pyenv pipx asdf mise sdkman poetry dotnet ghcup bun pnpm nix; do $t-hello; done",
+       "for t in cargo nvm pyenv pipx asdf mise sdkman poetry dotnet ghcup bun pnpm nix composer; do $t-hello; done",
        "cargo ran\nnvm ran\npyenv ran\npipx ran\nasdf ran\nmise ran\nsdkman ran\npoetry ran\ndotnet ran\nghcup ran\n"
-       "bun ran\npnpm ran\nnix ran\n"},
+       "bun ran\npnpm ran\nnix ran\ncomposer tool ran\n"},
       {"the last of a hundred thousand photos", "ls ~/photos/album-099 | tail -n 1 && ls ~/photos | wc -l",
        "img-0999.jpg\n100\n"},
       {"~/.bash_history -> /dev/null leaves /dev whole",
        "readlink ~/.bash_history && echo x >> ~/.bash_history && head -c 4 /dev/urandom | wc -c", "/dev/null\n4\n"},
       {"hidden entries are absent, linked ones too, and the home takes no new one",
-       "for f in .gitconfig .netrc .npmrc .ssh .config .hidden-000 .hidden-002; do test -e ~/$f || echo \"$f\"; done; "
-       "touch ~/.made ~/made 2>/dev/null || echo refused",
-       ".gitconfig\n.netrc\n.npmrc\n.ssh\n.config\n.hidden-000\n.hidden-002\nrefused\n"},
-      {"the cache is an empty folder the command may fill",
-       "ls -A ~/.cache | wc -l && mkdir -p ~/.cache/pip && echo made > ~/.cache/pip/x && cat ~/.cache/pip/x", "0\nmade\n"},
+       "for f in .netrc .npmrc .ssh .config/gh .config/composer/auth.json .hidden-000 .hidden-002; do "
+       "test -e ~/$f || echo \"$f\"; done; touch ~/.made ~/made 2>/dev/null || echo refused",
+       ".netrc\n.npmrc\n.ssh\n.config/gh\n.config/composer/auth.json\n.hidden-000\n.hidden-002\nrefused\n"},
+      {"the cache holds only Poetry's environments, and the command may fill it",
+       "ls -A ~/.cache && mkdir -p ~/.cache/pip && echo made > ~/.cache/pip/x && cat ~/.cache/pip/x", "pypoetry\nmade\n"},
       {"the toolchains' sign-ins read as empty files",
        "for f in .cargo/credentials.toml .cargo/config.toml .nvm/versions/node/v20.0.0/etc/npmrc; do "
        "echo \"$f $(wc -c < ~/$f)\"; done",
        ".cargo/credentials.toml 0\n.cargo/config.toml 0\n.nvm/versions/node/v20.0.0/etc/npmrc 0\n"},
       {"where settings link to reads as an empty folder", "ls -A ~/dotfiles | wc -l", "0\n"},
-      {"of ~/.local/share only the toolchains show", "ls ~/.local/share", "mise\npipx\npnpm\npypoetry\n"},
+      {"of ~/.local/share only the toolchains show", "ls ~/.local/share", "mise\npipx\npnpm\npypoetry\nvirtualenvs\n"},
       {"no sign-in anywhere in the hidden places",
        "grep -r -a -l -e -secret ~/.[a-z]* ~/dotfiles 2>/dev/null; echo \"grep: $?\"", "grep: 1\n"},
   };
@@ -90,6 +92,102 @@ TEST_F(SandboxOnADeveloperHome, OrdinaryWorkRunsAndWhatIsClosedReadsAbsentOrEmpt
     EXPECT_EQ(result->exit_code, 0) << result->stderr_text;
     EXPECT_FALSE(result->access_denied) << result->stderr_text;
   }
+}
+
+// What the managers' run commands read and write, and git with the user's
+// settings, give in the sandbox what they give on the host; and git's
+// settings there hold none of what signs in.
+TEST_F(SandboxOnADeveloperHome, RunCommandsAndGitGiveTheHostsAnswer) {
+  const std::vector<std::string> environment = {"PATH=" + home().path_variable(), "HOME=" + home().path().string(),
+                                                "LANG=C.UTF-8", "GIT_AUTHOR_DATE=2026-01-01T00:00:00Z"};
+  struct Case {
+    std::string name, script, out;
+  };
+  const Case cases[] = {
+      {"poetry run", "cd ~/projects/app && poetry run app-hello", "poetry env ran\n"},
+      {"mise exec, which writes its state", "cd ~/projects/app && mise exec -- mise-hello", "mise ran\n"},
+      {"pipenv's and conda's environments",
+       "~/.local/share/virtualenvs/app-Xk3pQ2aZ/bin/pipenv-hello && ~/.conda/envs/work/bin/conda-hello",
+       "pipenv env ran\nconda env ran\n"},
+      {"git's identity", "git var GIT_AUTHOR_IDENT", "Closed <closed@example.com> 1767225600 +0000\n"},
+      {"an alias from an include", "git -C ~/projects/app hist", "first commit\n"},
+      {"~/.config/git/config", "git config init.defaultBranch", "trunk\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto sandboxed = testing::run_to_end({"/bin/sh", "-c", c.script}, workspace(),
+                                         {{"PATH", home().path_variable()}, {"HOME", home().path().string()},
+                                          {"LANG", "C.UTF-8"}, {"GIT_AUTHOR_DATE", "2026-01-01T00:00:00Z"}});
+    ASSERT_TRUE(sandboxed) << sandboxed.error();
+    EXPECT_EQ(sandboxed->stdout_text, c.out) << sandboxed->stderr_text;
+    EXPECT_EQ(sandboxed->exit_code, 0) << sandboxed->stderr_text;
+    const test::ChildResult host = test::run_child({"/bin/sh", "-c", c.script}, workspace(), environment);
+    EXPECT_EQ(host.out, c.out) << host.err;
+  }
+  fs::remove_all(home() / ".local/state/mise");
+  auto listed = run("git config --list --show-origin");
+  ASSERT_TRUE(listed) << listed.error();
+  EXPECT_THAT(listed->stdout_text, ::testing::HasSubstr("alias.hist=log --format=%s"));
+  for (const char* sign_in : {"-secret", "credential.", "insteadof", "extraheader"}) {
+    EXPECT_THAT(listed->stdout_text, ::testing::Not(::testing::HasSubstr(sign_in)));
+  }
+  // mise's state is the command's own: the host's stays as it was.
+  ASSERT_TRUE(run("cd ~/projects/app && mise exec -- mise-hello"));
+  EXPECT_FALSE(fs::exists(home() / ".local/state/mise"));
+}
+
+// A Maven build offline from the home's repository: a plugin of one goal
+// that prints a line, built with the system's javac against Maven's own
+// plugin API, in ~/.m2/repository with what Maven adds to every plugin
+// (plexus-utils 1.1), bound to a tiny project's validate phase. The
+// repository is read-only in the sandbox, and the build writes nothing there.
+TEST_F(SandboxOnADeveloperHome, AMavenBuildRunsOfflineFromTheHomesRepository) {
+  const fs::path maven_lib = "/usr/share/maven/lib";
+  if (::access("/usr/bin/mvn", X_OK) != 0 || ::access("/usr/bin/javac", X_OK) != 0 || !fs::exists(maven_lib)) {
+    GTEST_SKIP() << "Maven or javac is not installed";
+  }
+  const test::TempDir build;
+  test::write_file(build / "src/com/example/HelloMojo.java",
+                   "package com.example;\npublic class HelloMojo extends org.apache.maven.plugin.AbstractMojo {\n"
+                   "  public void execute() { System.out.println(\"maven plugin ran\"); }\n}\n");
+  test::write_file(build / "classes/META-INF/maven/plugin.xml",
+                   "<plugin><name>hello</name><groupId>com.example</groupId><artifactId>hello-maven-plugin</artifactId>"
+                   "<version>1.0</version><goalPrefix>hello</goalPrefix><mojos><mojo><goal>hello</goal>"
+                   "<implementation>com.example.HelloMojo</implementation><language>java</language>"
+                   "<instantiationStrategy>per-lookup</instantiationStrategy><executionStrategy>once-per-session"
+                   "</executionStrategy><threadSafe>true</threadSafe><parameters/></mojo></mojos><dependencies/></plugin>");
+  const fs::path repository = home() / ".m2/repository";
+  const fs::path plugin = repository / "com/example/hello-maven-plugin/1.0";
+  fs::create_directories(plugin);
+  for (const std::vector<std::string>& step :
+       {std::vector<std::string>{"/usr/bin/javac", "-d", (build / "classes").string(), "-cp",
+                                 (maven_lib / "maven-plugin-api-3.x.jar").string(),
+                                 (build / "src/com/example/HelloMojo.java").string()},
+        std::vector<std::string>{"/usr/bin/jar", "cf", (plugin / "hello-maven-plugin-1.0.jar").string(), "-C",
+                                 (build / "classes").string(), "."}}) {
+    const test::ChildResult made = test::run_child(step, build.path(), {"PATH=/usr/bin:/bin"});
+    ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
+  }
+  test::write_file(plugin / "hello-maven-plugin-1.0.pom",
+                   "<project><modelVersion>4.0.0</modelVersion><groupId>com.example</groupId>"
+                   "<artifactId>hello-maven-plugin</artifactId><version>1.0</version><packaging>maven-plugin</packaging></project>");
+  const fs::path utils = repository / "org/codehaus/plexus/plexus-utils/1.1";
+  fs::create_directories(utils);
+  fs::copy_file(maven_lib / "plexus-utils.jar", utils / "plexus-utils-1.1.jar");
+  test::write_file(utils / "plexus-utils-1.1.pom",
+                   "<project><modelVersion>4.0.0</modelVersion><groupId>org.codehaus.plexus</groupId>"
+                   "<artifactId>plexus-utils</artifactId><version>1.1</version></project>");
+  test::write_file(home() / "projects/maven-app/pom.xml",
+                   "<project><modelVersion>4.0.0</modelVersion><groupId>com.example</groupId><artifactId>app</artifactId>"
+                   "<version>1.0</version><packaging>pom</packaging><build><plugins><plugin><groupId>com.example</groupId>"
+                   "<artifactId>hello-maven-plugin</artifactId><version>1.0</version><executions><execution>"
+                   "<phase>validate</phase><goals><goal>hello</goal></goals></execution></executions></plugin></plugins>"
+                   "</build></project>");
+  // Java takes the home from the account, not from HOME: the repository is named.
+  auto built = run("cd ~/projects/maven-app && mvn -o -q -B -Dstyle.color=never -Dmaven.repo.local=$HOME/.m2/repository validate");
+  ASSERT_TRUE(built) << built.error();
+  EXPECT_THAT(built->stdout_text, ::testing::HasSubstr("maven plugin ran")) << built->stderr_text;
+  EXPECT_EQ(built->exit_code, 0) << built->stdout_text << built->stderr_text;
 }
 
 // The home costs one bind for each visible entry at its top, whatever lies

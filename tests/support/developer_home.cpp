@@ -68,7 +68,13 @@ DeveloperHome::DeveloperHome(std::size_t photos, const std::filesystem::path& pa
   // A dotfiles folder the settings link into, as stow lays it out.
   write_file(home_ / "dotfiles/gitconfig",
              "[user]\n\tname = Closed\n\temail = closed@example.com\n[include]\n\tpath = ~/dotfiles/gitconfig.local\n");
-  write_file(home_ / "dotfiles/gitconfig.local", "[credential]\n\thelper = store # gitconfig-secret\n");
+  // What git may use of them (an alias, a setting) beside what signs in: a
+  // helper, a URL rewrite and a header that carry a token.
+  write_file(home_ / "dotfiles/gitconfig.local",
+             "[credential]\n\thelper = store # gitconfig-secret\n[alias]\n\thist = log --format=%s\n"
+             "[url \"https://me:gitconfig-secret@example.com/\"]\n\tinsteadOf = https://example.com/\n"
+             "[http]\n\textraHeader = \"Authorization: Bearer gitconfig-secret\"\n");
+  write_file(home_ / ".config/git/config", "[init]\n\tdefaultBranch = trunk\n");
   fs::create_symlink("dotfiles/gitconfig", home_ / ".gitconfig");
   fs::create_symlink("/dev/null", home_ / ".bash_history");
   write_file(home_ / ".netrc", "machine example.com login me password netrc-secret\n");
@@ -125,16 +131,35 @@ void DeveloperHome::version_managers() {
              "#!/bin/sh\nexec \"$HOME/.asdf/installs/hello/$(sed -n 's/^hello //p' \"$HOME/.tool-versions\")/bin/asdf-hello\"\n");
   // mise: every shim is a link to mise, which runs the install its name names.
   script(home_ / ".local/share/mise/installs/hello/1.0/bin/mise-hello", "mise ran");
+  // Its "exec" notes the configuration it ran under in its state, as mise does.
   executable(home_ / ".local/bin/mise",
-             "#!/bin/sh\nexec \"$HOME/.local/share/mise/installs/hello/1.0/bin/$(basename \"$0\")\"\n");
+             "#!/bin/sh\nbin=\"$HOME/.local/share/mise/installs/hello/1.0/bin\"\n"
+             "[ \"$(basename \"$0\")\" = mise ] || exec \"$bin/$(basename \"$0\")\"\n"
+             "[ \"$1\" = exec ] || exit 2\nshift\n[ \"$1\" = -- ] && shift\n"
+             "mkdir -p \"$HOME/.local/state/mise/tracked-configs\" && : > \"$HOME/.local/state/mise/tracked-configs/$(pwd | tr / _)\" "
+             "|| exit 3\nprogram=$1\nshift\nexec \"$bin/$program\" \"$@\"\n");
   fs::create_directories(home_ / ".local/share/mise/shims");
   fs::create_symlink(home_ / ".local/bin/mise", home_ / ".local/share/mise/shims/mise-hello");
   // SDKMAN: a candidate's "current" is a link to its version.
   script(home_ / ".sdkman/candidates/java/21.0.1/bin/sdkman-hello", "sdkman ran");
   fs::create_directory_symlink("21.0.1", home_ / ".sdkman/candidates/java/current");
-  // Poetry's installer: a link from ~/.local/bin into its own virtual environment.
+  // Poetry's installer: a link from ~/.local/bin into its own virtual
+  // environment; its "run" runs a program of the project's environment,
+  // which Poetry keeps in its cache folder.
   script(home_ / ".local/share/pypoetry/venv/bin/poetry-hello", "poetry ran");
   fs::create_symlink(home_ / ".local/share/pypoetry/venv/bin/poetry-hello", home_ / ".local/bin/poetry-hello");
+  executable(home_ / ".local/share/pypoetry/venv/bin/poetry",
+             "#!/bin/sh\n[ \"$1\" = run ] || exit 2\nshift\nprogram=$1\nshift\n"
+             "exec \"$(ls -d \"$HOME\"/.cache/pypoetry/virtualenvs/app-*-py3.11)/bin/$program\" \"$@\"\n");
+  fs::create_symlink(home_ / ".local/share/pypoetry/venv/bin/poetry", home_ / ".local/bin/poetry");
+  script(home_ / ".cache/pypoetry/virtualenvs/app-Xk3pQ2aZ-py3.11/bin/app-hello", "poetry env ran");
+  // pipenv's and conda's environments, Composer's global tools.
+  script(home_ / ".local/share/virtualenvs/app-Xk3pQ2aZ/bin/pipenv-hello", "pipenv env ran");
+  script(home_ / ".conda/envs/work/bin/conda-hello", "conda env ran");
+  script(home_ / ".config/composer/vendor/acme/tool/bin/tool", "composer tool ran");
+  fs::create_directories(home_ / ".config/composer/vendor/bin");
+  fs::create_symlink("../acme/tool/bin/tool", home_ / ".config/composer/vendor/bin/composer-hello");
+  write_file(home_ / ".config/composer/auth.json", R"({"github-oauth": {"github.com": "composer-secret"}})");
   script(home_ / ".dotnet/dotnet-hello", "dotnet ran");
   // ghcup and bun: relative links from their bin/ into what they installed.
   script(home_ / ".ghcup/ghc/9.4.8/bin/ghcup-hello", "ghcup ran");
@@ -160,7 +185,7 @@ void DeveloperHome::version_managers() {
 
 std::string DeveloperHome::path_variable() const {
   std::string path;
-  for (const char* folder : {".cargo/bin", ".local/bin", ".nvm/versions/node/v20.0.0/bin", ".pyenv/shims", ".asdf/shims",
+  for (const char* folder : {".cargo/bin", ".local/bin", ".config/composer/vendor/bin", ".nvm/versions/node/v20.0.0/bin", ".pyenv/shims", ".asdf/shims",
                              ".local/share/mise/shims", ".sdkman/candidates/java/current/bin", ".dotnet", ".ghcup/bin",
                              ".bun/bin", ".local/share/pnpm", ".nix-profile/bin"}) {
     path += (home_ / folder).string() + ":";

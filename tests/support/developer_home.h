@@ -9,7 +9,12 @@
 // environment, two pnpm projects whose packages are hard links into the
 // store under ~/.local/share) and a large tree of photos. Every sign-in
 // holds a value ending in "-secret"; each toolchain's program "<name>-hello"
-// prints "<name> ran".
+// prints "<name> ran". What the managers' run commands read is there too:
+// Poetry's, pipenv's and conda's environments (their programs print
+// "<name> env ran"), Composer's global tools, and git's settings
+// in ~/.gitconfig (a link into the dotfiles folder) with an include holding
+// an alias ("hist") and ~/.config/git/config. A fake "poetry run" and "mise
+// exec" read and write where the real ones do.
 #include <cstddef>
 #include <filesystem>
 #include <memory>

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "config/store/data_folder_files.h"
 #include "core/credential_files.h"
+#include "core/path_within.h"
 #include "core/text.h"
+#include "sandbox/toolchain_places.h"
 
 namespace orvane::agent {
 
@@ -265,6 +268,16 @@ bool is_data_folder_file(const fs::path& path, const fs::path& data_dir, std::st
   return parts.size() == 1 && equal_ignoring_ascii_case(parts[0], file_name);
 }
 
+// The toolchains their managers installed in the private places (the
+// sandbox's list, PATH's among them): what a link walk reads only at their top.
+std::vector<fs::path> toolchain_stores(const fs::path& home, const core::HomePrivatePlaces& places) {
+  const char* path_variable = std::getenv("PATH");
+  return sandbox::toolchain_places(home, path_variable ? path_variable : "", [&](const fs::path& place) {
+           return std::any_of(places.closed.begin(), places.closed.end(),
+                              [&](const fs::path& closed) { return core::path_within(place, closed); });
+         }).places;
+}
+
 }  // namespace agent_paths
 
 bool is_transcription_store_path(const fs::path& path, const fs::path& data_dir) {
@@ -337,41 +350,31 @@ bool holds_sign_in_credentials(const fs::path& path, const fs::path& data_dir, c
   return std::any_of(credentials.begin(), credentials.end(), [&](const fs::path& file) { return lies_within(path, file); });
 }
 
-PrivatePlaceFinding find_private_place(const fs::path& path, const fs::path& data_dir, const std::optional<fs::path>& home,
-                                       PrivatePlaceUse use) {
-  if (!home) return PrivatePlaceFinding::outside;
+bool lies_in_private_place(const fs::path& path, const fs::path& data_dir, const std::optional<fs::path>& home,
+                           PrivatePlaceUse use) {
+  if (!home) return false;
   const auto resolved = resolve_through_existing_ancestor(path);
   // Exemptions count where the path really lies: a link in them leads out.
   auto really_within = [&](const fs::path& folder) {
     const auto resolved_folder = resolve_through_existing_ancestor(folder);
     return resolved && resolved_folder && strip_root_ignore_case(*resolved, *resolved_folder);
   };
-  if (really_within(data_dir)) return PrivatePlaceFinding::outside;
+  if (really_within(data_dir)) return false;
   const core::HomePrivatePlaces places = core::home_private_places(*home);
   if (use == PrivatePlaceUse::read && std::any_of(places.reopened.begin(), places.reopened.end(), really_within)) {
-    return PrivatePlaceFinding::outside;
+    return false;
   }
   auto within_any = [&](const std::vector<fs::path>& folders) {
     return std::any_of(folders.begin(), folders.end(), [&](const fs::path& place) { return lies_within(path, place); });
   };
-  if (within_any(places.closed)) return PrivatePlaceFinding::inside;
+  if (within_any(places.closed)) return true;
   // A change also stays out of where a link deeper inside them leads.
-  if (use == PrivatePlaceUse::write) {
-    const auto targets = core::link_targets_in(places.closed, *home);
-    if (!targets) return PrivatePlaceFinding::undecided;
-    if (within_any(*targets)) return PrivatePlaceFinding::inside;
+  if (use == PrivatePlaceUse::write && within_any(core::link_targets_in(places.closed, *home, agent_paths::toolchain_stores(*home, places)))) {
+    return true;
   }
-  // A hard link of a file there; a walk too long to tell counts as one.
+  // A hard link of a file there.
   const auto identity = core::shared_file_identity(path);
-  if (!identity) return PrivatePlaceFinding::outside;
-  const auto shared = core::shared_files_in(places.closed);
-  if (!shared) return PrivatePlaceFinding::undecided;
-  return shared->contains(*identity) ? PrivatePlaceFinding::inside : PrivatePlaceFinding::outside;
-}
-
-bool lies_in_private_place(const fs::path& path, const fs::path& data_dir, const std::optional<fs::path>& home,
-                           PrivatePlaceUse use) {
-  return find_private_place(path, data_dir, home, use) != PrivatePlaceFinding::outside;
+  return identity && core::names_file_in(places.closed, *identity);
 }
 
 bool is_in_assistant_shell_workspace(const fs::path& path, const fs::path& data_dir) {

@@ -113,13 +113,10 @@ enum class PrivatePlaceUse { read, write };
 // Whether the path lies in a place where other programs keep their settings
 // and sign-ins (core::home_private_places): as written, once links are
 // followed, or as a hard link of a file there; for a write also where a
-// link at any depth inside them leads (core::link_targets_in). The
+// link at any depth inside them leads (core::link_targets_in, which reads
+// the toolchains their managers installed only at their top). The
 // application's data folder, where the path really lies in it, has its own
-// rules and is not. `undecided`: a walk of the places was too long to tell.
-enum class PrivatePlaceFinding { outside, inside, undecided };
-PrivatePlaceFinding find_private_place(const std::filesystem::path& path, const std::filesystem::path& data_dir,
-                                       const std::optional<std::filesystem::path>& home, PrivatePlaceUse use);
-// find_private_place, an undecided one counting as inside.
+// rules and is not.
 bool lies_in_private_place(const std::filesystem::path& path, const std::filesystem::path& data_dir,
                            const std::optional<std::filesystem::path>& home, PrivatePlaceUse use);
 bool is_in_assistant_shell_workspace(const std::filesystem::path& path, const std::filesystem::path& data_dir);
