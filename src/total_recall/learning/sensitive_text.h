@@ -7,6 +7,7 @@
 // an episode summary and the fields a candidates file keeps must hold no
 // credential's value (`holds_secret_value`): "按 token 计费" or
 // "忘记密码的找回流程" is ordinary work there, "密碼：Tw2024!x" or a key is not.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,14 @@ bool holds_secret_value(std::string_view text);
 // the whole text at once, without joining its lines (one pass for a
 // dictionary of thousands of lines that holds none).
 bool some_line_holds_secret_value(std::string_view text);
+
+// `text` with every secret value in it replaced by the mark "[已隐藏]", the
+// words around it kept; `masked` counts the marks put in.
+struct MaskedText {
+  std::string text;
+  std::size_t masked = 0;
+};
+MaskedText masked_secret_values(std::string_view text);
 
 // `text` without its lines that hold a secret's value (`holds_secret_value`),
 // as a dictionary may leave the device: as hot words, in a model's prompt.
