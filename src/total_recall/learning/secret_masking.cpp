@@ -349,7 +349,8 @@ class Masker {
   void read_latin(std::size_t k) {
     const Token& token = tokens_[k];
     const std::string& text = token.text;
-    if (next_line_) next_line_has_content_ = true;
+    // A table's rule line ("| --- |") is no line of content.
+    if (next_line_ && has_alphanumeric(text)) next_line_has_content_ = true;
     if (overlaps_number(token) || published_[token.begin]) return;
     if (const auto assignment = assignment_in(text)) {
       const std::string_view value = std::string_view(text).substr(assignment->value_at);
