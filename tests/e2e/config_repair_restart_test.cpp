@@ -64,18 +64,21 @@ std::string listing(const std::map<std::string, int>& open) {
   return std::to_string(total) + " descriptors:\n" + text;
 }
 
-// What the new image holds of the old one's: the same socket, pipe or other
-// kernel object (its inode is in the name), or more of one file than the old
-// image had open (/proc/meminfo, cgroup files, /dev/urandom: each image opens
-// its own).
+// What the new image holds of the old one's: the same socket or pipe (its
+// inode is in the name; one this test holds too is the test's, handed to the
+// first image at its start), or more of one file than the old image had open
+// (/proc/meminfo, cgroup files, /dev/urandom: each image opens its own).
+// Eventfds and other anonymous objects carry no identity and are left out.
 std::vector<std::string> inherited(const std::map<std::string, int>& old_image,
                                    const std::map<std::string, int>& new_image) {
+  const std::map<std::string, int> ours = open_descriptors(::getpid());
   std::vector<std::string> found;
   for (const auto& [target, count] : new_image) {
     const auto before = old_image.find(target);
-    if (before == old_image.end()) continue;
-    const bool kernel_object = !target.starts_with("/");
-    if (kernel_object || count > before->second) found.push_back(target + " x" + std::to_string(count));
+    if (before == old_image.end() || target.starts_with("anon_inode:")) continue;
+    const bool file = target.starts_with("/");
+    if (!file && ours.contains(target)) continue;
+    if (!file || count > before->second) found.push_back(target + " x" + std::to_string(count));
   }
   return found;
 }

@@ -17,7 +17,6 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/dictation_desktop.h"
@@ -124,15 +123,16 @@ TEST_F(SilentKeyringStart, TheWindowTheTrayAndTheHotkeyComeWhileTheTokensReadSti
   const Clock::time_point launched = Clock::now();
   test::RunningChild app({ORVANE_EXECUTABLE}, on_bus(bus.address()));
   std::optional<Clock::duration> window, hotkey, tray;
-  const Clock::time_point give_up = launched + 60s;
-  while ((!window || !hotkey || !tray) && Clock::now() < give_up) {
-    const std::string output = app.output();
-    const Clock::duration now = Clock::now() - launched;
-    if (!window && output.find(kWindowShown) != std::string::npos) window = now;
-    if (!hotkey && output.find(kHotkeyUp) != std::string::npos) hotkey = now;
-    if (!tray && !panel.registered().empty()) tray = now;
-    std::this_thread::sleep_for(20ms);
-  }
+  app.wait_until(
+      [&] {
+        const std::string& output = app.output();
+        const Clock::duration now = Clock::now() - launched;
+        if (!window && output.find(kWindowShown) != std::string::npos) window = now;
+        if (!hotkey && output.find(kHotkeyUp) != std::string::npos) hotkey = now;
+        if (!tray && !panel.registered().empty()) tray = now;
+        return window && hotkey && tray;
+      },
+      60s);
   ASSERT_TRUE(window && hotkey && tray) << app.output();
   const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
   std::printf("main window %.2f s, hotkey %.2f s, tray icon %.2f s after the launch\n", seconds(*window),
