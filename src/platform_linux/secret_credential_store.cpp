@@ -103,7 +103,8 @@ CredentialResult<std::string> SecretCredentialStore::get_secret(std::string_view
   if (auto names = check_names(service, entry); !names) return std::unexpected(names.error());
   const std::string service_text(service), entry_text(entry);
   GError* raw_error = nullptr;
-  ObjectPtr<SecretService> secret_service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable_, &raw_error));
+  ObjectPtr<SecretService> secret_service(
+      secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable_, &raw_error));
   ErrorPtr error(raw_error);
   if (error) return std::unexpected(from_gerror(*error));
   // The search sees locked items too (by their attributes), and loads the

@@ -73,7 +73,9 @@ std::string exec(const std::filesystem::path& executable, std::vector<std::strin
 
 }  // namespace process_replacement
 
-void remember_start_descriptors() { process_replacement::g_start_descriptors = process_replacement::open_descriptors(); }
+void remember_start_descriptors() {
+  process_replacement::g_start_descriptors = process_replacement::open_descriptors();
+}
 
 std::vector<std::string> relaunch_arguments(const std::vector<std::string>& args) {
   std::vector<std::string> kept;

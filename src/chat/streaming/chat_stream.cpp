@@ -130,8 +130,8 @@ boost::asio::awaitable<Result<agent::ModelAnswer>> stream_chat_turn(agent::LlmRe
   // One wait from the request to the answer's first piece: the head does not end it.
   AnswerWait wait(std::move(on_silence));
   auto sending = prepared.client->send_streaming(std::move(prepared.request));
-  auto sent = co_await wait.bound(stop, std::move(sending), "Chat streaming request failed: " + no_answer_within_limit(),
-                                  true);
+  auto sent = co_await wait.bound(stop, std::move(sending),
+                                  "Chat streaming request failed: " + no_answer_within_limit(), true);
   if (!sent) co_return fail(std::move(sent.error()));
   if (!*sent) co_return fail("Chat streaming request failed: " + describe(sent->error()));
   net::HttpBodyStream stream = std::move(**sent);
