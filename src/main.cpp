@@ -9,8 +9,11 @@
 #include "platform_linux/inherited_children.h"
 #include "platform_linux/process_arguments.h"
 #include "sandbox/runner_entry.h"
+#include "update/process_replacement.h"
 
 int main(int argc, char** argv) {
+  // What the parent handed over, before anything of this image opens a descriptor.
+  orvane::update::remember_start_descriptors();
   orvane::core::limit_allocator_arenas();
   const std::vector<std::string> args(argv, argv + argc);
   // A login callback link carries a token: out of the process listing before anything else runs.

@@ -46,7 +46,7 @@ boost::asio::awaitable<Result<config::UserProfile>> fetch_auth_profile(std::stri
 }
 
 boost::asio::awaitable<Result<config::UserProfile>> fetch_user_profile(const SessionToken& session) {
-  auto token = current_auth_token(session);
+  auto token = co_await restored_auth_token(session);
   if (!token) co_return fail(std::move(token.error()));
   co_return co_await fetch_auth_profile(std::move(*token));
 }

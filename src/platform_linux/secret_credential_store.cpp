@@ -74,6 +74,12 @@ std::expected<void, CredentialError> check_names(std::string_view service, std::
 
 }  // namespace
 
+SecretCredentialStore::SecretCredentialStore() : cancellable_(g_cancellable_new()) {}
+
+SecretCredentialStore::~SecretCredentialStore() { g_object_unref(cancellable_); }
+
+void SecretCredentialStore::stop_waiting() { g_cancellable_cancel(cancellable_); }
+
 CredentialResult<void> SecretCredentialStore::set_secret(std::string_view service, std::string_view entry,
                                                          std::string_view secret) {
   if (auto names = check_names(service, entry); !names) return names;
@@ -85,7 +91,7 @@ CredentialResult<void> SecretCredentialStore::set_secret(std::string_view servic
   GError* raw_error = nullptr;
   const gboolean stored =
       secret_password_store_sync(credential_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret_text.c_str(),
-                                 nullptr, &raw_error, "service", service_text.c_str(), "entry", entry_text.c_str(),
+                                 cancellable_, &raw_error, "service", service_text.c_str(), "entry", entry_text.c_str(),
                                  nullptr);
   ErrorPtr error(raw_error);
   if (error) return std::unexpected(from_gerror(*error));
@@ -97,7 +103,8 @@ CredentialResult<std::string> SecretCredentialStore::get_secret(std::string_view
   if (auto names = check_names(service, entry); !names) return std::unexpected(names.error());
   const std::string service_text(service), entry_text(entry);
   GError* raw_error = nullptr;
-  ObjectPtr<SecretService> secret_service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw_error));
+  ObjectPtr<SecretService> secret_service(
+      secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable_, &raw_error));
   ErrorPtr error(raw_error);
   if (error) return std::unexpected(from_gerror(*error));
   // The search sees locked items too (by their attributes), and loads the
@@ -106,7 +113,7 @@ CredentialResult<std::string> SecretCredentialStore::get_secret(std::string_view
       credential_schema(), "service", service_text.c_str(), "entry", entry_text.c_str(), nullptr));
   ItemList items(secret_service_search_sync(secret_service.get(), credential_schema(), attributes.get(),
                                             static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS),
-                                            nullptr, &raw_error));
+                                            cancellable_, &raw_error));
   error.reset(raw_error);
   if (error) return std::unexpected(from_gerror(*error));
   if (!items.head) return std::unexpected(CredentialError{CredentialErrorKind::not_found, 0, "no such entry"});
@@ -129,7 +136,7 @@ CredentialResult<void> SecretCredentialStore::delete_secret(std::string_view ser
   if (auto names = check_names(service, entry); !names) return names;
   const std::string service_text(service), entry_text(entry);
   GError* raw_error = nullptr;
-  const gboolean removed = secret_password_clear_sync(credential_schema(), nullptr, &raw_error, "service",
+  const gboolean removed = secret_password_clear_sync(credential_schema(), cancellable_, &raw_error, "service",
                                                       service_text.c_str(), "entry", entry_text.c_str(), nullptr);
   ErrorPtr error(raw_error);
   if (error) return std::unexpected(from_gerror(*error));

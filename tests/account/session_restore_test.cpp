@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <thread>
+
 #include "account/auth_session.h"
+#include "core/runtime/runtime.h"
 #include "account_fixture.h"
 #include "config/store/config_transactions.h"
 #include "core/atomic_file.h"
@@ -158,6 +162,25 @@ TEST(SessionToken, NobodySignedInIsNotLoggedInAndAnEmptyTokenCountsAsNone) {
   EXPECT_EQ(current_auth_token(session).error(), "NOT_LOGGED_IN");
   EXPECT_EQ(session.exchange_for("b"), std::optional<std::string>(""));
   EXPECT_EQ(current_auth_token(session).value(), "b");
+}
+
+// While the start-up reads the stored token, a request made for the user
+// waits for the read (instead of finding nobody signed in), and goes on with
+// what it brought; with no read under way nothing waits.
+TEST(SessionToken, ARequestWaitsForTheStartUpsReadOfTheStoredToken) {
+  core::runtime::Runtime runtime{{.worker_threads = 2}};
+  SessionToken session;
+  EXPECT_FALSE(session.restoring());
+  EXPECT_EQ(runtime.spawn(restored_auth_token(session)).join().value().error(), "NOT_LOGGED_IN");
+  session.begin_restore();
+  EXPECT_TRUE(session.restoring());
+  auto waiting = runtime.spawn(restored_auth_token(session));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(waiting.is_finished());
+  session.put("tok-1");
+  session.end_restore();
+  EXPECT_EQ(std::move(waiting).join().value().value(), "tok-1");
+  EXPECT_FALSE(session.restoring());
 }
 
 }  // namespace

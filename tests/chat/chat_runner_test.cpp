@@ -362,8 +362,9 @@ TEST_F(ChatRunner, AStopWhileAChunkIsHeldEndsTheTurnAsCancelledWithoutAnError) {
 // A silent model, with what the page hears on the way: from the first wait
 // on, that the service has not answered and what comes next (the plain
 // request once the stream's wait ends, then each retry), until the
-// time-out's own message. A stream that has shown text, or a quick fallback
-// (the retry test below), says nothing of it.
+// time-out's own message. A stream of a router's keep-alive comments is heard
+// exactly as the silent one: they carry no answer. A stream that has shown
+// text, or a quick fallback (the retry test below), says nothing of it.
 TEST_F(ChatRunner, ASilentModelEndsTheTurnWithTheTimeOutMessage) {
   // Calls of this provider end after a second: the fallback's time limit.
   static const ai::LanguageModelProvider kQuick{.id = "quick_chat_test", .model_call_timeout_secs = 1};
@@ -372,15 +373,20 @@ TEST_F(ChatRunner, ASilentModelEndsTheTurnWithTheTimeOutMessage) {
     const char* name;
     std::optional<test::HttpReply> stalled_request;  // none: a stream that falls silent after its first text
     std::vector<std::string> heard;                  // the chat's events and the model call's statuses, in order
+    std::optional<test::HttpReply> stream{};         // the stream's reply, when not the stalled one
   };
   test::HttpReply no_head = test::HttpReply::json("{}");
   no_head.hold_at = 0;
+  // A router's head and then only its keep-alive comments, far longer than the test.
+  test::HttpReply keep_alive = test::HttpReply::chunked(std::vector<std::string>(4000, ": ping\n\n"), 5ms);
+  keep_alive.headers.push_back({"Content-Type", "text/event-stream"});
+  const std::vector<std::string> unanswered = {"thinking:streaming:110000", "thinking:plain:1000",
+                                               "retrying:1:timed_out",      "retrying:2:timed_out",
+                                               "retrying:3:timed_out",      "error"};
   const Case cases[] = {
       {"silent after text", std::nullopt, {"assistant_delta:half", "error"}},
-      {"no answer to the request, then none to the fallback",
-       no_head,
-       {"thinking:streaming:110000", "thinking:plain:1000", "retrying:1:timed_out", "retrying:2:timed_out",
-        "retrying:3:timed_out", "error"}},
+      {"no answer to the request, then none to the fallback", no_head, unanswered},
+      {"keep-alive comments alone, then no answer to the fallback", no_head, unanswered, keep_alive},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -404,6 +410,7 @@ TEST_F(ChatRunner, ASilentModelEndsTheTurnWithTheTimeOutMessage) {
       std::lock_guard lock(rig.mutex);
       heard.push_back(Rig::step_of(event));
     };
+    if (c.stream) rig.model.reply(LmWire::chat_completions, *c.stream);
     if (c.stalled_request) {
       rig.model.reply(LmWire::chat_completions, *c.stalled_request);
     } else {

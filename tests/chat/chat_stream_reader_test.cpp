@@ -258,6 +258,46 @@ TEST(ChatStreamReading, EndsAndFailuresOfAStream) {
   EXPECT_EQ(replaced.snapshots, (std::vector<OwnedSnapshot>{{"draft", "", false}, {"final", "", false}}));
 }
 
+// What the stream's wait counts as a piece of the answer: keep-alive
+// comments make no event, an event that changes nothing (a router's empty
+// chunk, a role alone, the same id again) is no piece, and every change of
+// the answer is one, a long call's further arguments too, and so is the end.
+TEST(ChatStreamReading, OnlyEventsThatCarryTheAnswerCountAsItsPieces) {
+  ChatStreamReader reader(true, "deepseek");
+  auto pieces_after = [&reader](std::string_view chunk) {
+    EXPECT_FALSE(reader.add_chunk(chunk));
+    for (auto step = reader.next_latest(); step.snapshot || step.outcome; step = reader.next_latest()) {
+      if (step.outcome) break;
+    }
+    return reader.answer_events();
+  };
+  EXPECT_EQ(pieces_after(": ping\n\n"), 0u);
+  EXPECT_EQ(pieces_after(":\n\n: OPENROUTER PROCESSING\n\n"), 0u);
+  EXPECT_EQ(pieces_after("data: {\"choices\":[]}\n\n"), 0u);
+  EXPECT_EQ(pieces_after("data: {\"choices\":[{\"index\":0,\"delta\":{\"role\":\"assistant\",\"content\":\"\"}}]}\n\n"), 0u);
+  EXPECT_EQ(pieces_after("data: {\"id\":\"c1\",\"choices\":[{\"index\":0,\"delta\":{}}]}\n\n"), 1u);  // the answer's id
+  EXPECT_EQ(pieces_after("data: {\"id\":\"c1\",\"choices\":[{\"index\":0,\"delta\":{}}]}\n\n"), 1u);  // the same again
+  EXPECT_EQ(pieces_after("data: {\"id\":\"c1\",\"choices\":[{\"index\":0,\"delta\":{\"tool_calls\":[{\"index\":0,"
+                         "\"id\":\"call_1\",\"function\":{\"name\":\"write_file\",\"arguments\":\"{\\\"a\"}}]}}]}\n\n"),
+            2u);
+  // Further arguments of the same call change no snapshot, and are pieces all the same.
+  EXPECT_EQ(pieces_after("data: {\"choices\":[{\"index\":0,\"delta\":{\"tool_calls\":[{\"index\":0,"
+                         "\"function\":{\"arguments\":\"\\\":1}\"}}]}}]}\n\n"),
+            3u);
+  EXPECT_EQ(pieces_after(": ping\n\n"), 3u);
+  EXPECT_EQ(pieces_after("data: {\"choices\":[{\"index\":0,\"delta\":{},\"finish_reason\":\"tool_calls\"}]}\n\n"), 4u);
+  EXPECT_EQ(pieces_after("data: [DONE]\n\n"), 5u);
+
+  ChatStreamReader responses(false, "openai");
+  EXPECT_FALSE(responses.add_chunk("data: {\"type\":\"response.in_progress\"}\n\n: keep-alive\n\n"));
+  EXPECT_FALSE(responses.next_latest().snapshot);
+  EXPECT_EQ(responses.answer_events(), 0u);
+  EXPECT_FALSE(responses.add_chunk("data: {\"type\":\"response.reasoning_summary_text.delta\",\"delta\":\"思\"}\n\n"));
+  while (responses.next_latest().snapshot) {
+  }
+  EXPECT_EQ(responses.answer_events(), 1u);
+}
+
 TEST(ChatStreamReading, ResponsesItemKeysAndTheOnlyKnownCall) {
   ChatStreamAccumulator accumulator;
   const Value added = Value::parse(R"({"type":"response.output_item.added","item":{"type":"function_call","call_id":"c"}})");

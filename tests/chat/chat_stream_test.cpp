@@ -5,6 +5,7 @@
 // way the chat runner expects.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "chat/streaming/chat_stream.h"
 #include "core/runtime/runtime.h"
 #include "support/fake_language_model_server.h"
+#include "support/eventually.h"
 #include "support/files.h"
 #include "support/http_test_server.h"
 #include "support/model_peers.h"
@@ -171,6 +173,55 @@ TEST_F(ChatStreamLimits, ASilenceLongerThanTheLimitEndsTheRead) {
       ASSERT_FALSE(answer);
       EXPECT_EQ(answer.error(), "Chat streaming read failed: operation timed out: no answer within 120 s");
     }
+  }
+}
+
+// A router's stream that sends its head and then only keep-alive comments,
+// one every few milliseconds of real time while the test moves the virtual
+// clock by 5 s between them: the comments carry no answer, so the notice
+// comes at 10 s of the one wait and the read ends at 120 s, as for a silent
+// service; a comment never starts the wait again. Nor does an event that
+// changes nothing of the answer (a router's empty chunk).
+TEST_F(ChatStreamLimits, KeepAliveCommentsAloneAreWaitedOnAsSilence) {
+  for (const std::string& keep_alive : {std::string(": ping\n\n"), test::format_sse_event({R"({"choices":[]})"})}) {
+    SCOPED_TRACE(keep_alive);
+    test::HttpTestServer router;
+    test::HttpReply pings = test::HttpReply::chunked(std::vector<std::string>(4000, keep_alive), 5ms);
+    pings.headers.push_back({"Content-Type", "text/event-stream"});
+    router.on("POST", "/v1/chat/completions", pings);
+    agent::LlmRequest req = request();
+    req.base_url = router.url("/v1");
+    std::atomic<int> told = 0;
+    std::atomic<std::int64_t> left_ms = -1;
+    StreamObserver observer = [](const StreamSnapshot&) -> boost::asio::awaitable<Result<void>> { co_return Result<void>(); };
+    StreamSilenceObserver on_silence = [&](std::chrono::milliseconds left) {
+      left_ms = left.count();
+      ++told;
+    };
+    auto task = clock_runtime.spawn(stream_chat_turn(std::move(req), {}, std::move(observer), std::move(on_silence)));
+    ASSERT_TRUE(router.wait_for_requests(1));
+    ASSERT_TRUE(a_wait_is_armed());
+    // Pings arrive between the steps (each step is one ping's 5 s on the virtual clock).
+    auto step = [&](std::chrono::milliseconds by) {
+      std::this_thread::sleep_for(20ms);
+      clock_runtime.advance(by);
+      std::this_thread::sleep_for(20ms);
+    };
+    step(5s);
+    step(4900ms);
+    EXPECT_EQ(told, 0);
+    step(100ms);  // 10 s since the request
+    ASSERT_TRUE(test::eventually([&] { return told == 1; }));
+    EXPECT_EQ(left_ms, 110000);
+    for (int i = 0; i < 21; ++i) step(5s);  // 115 s
+    step(4900ms);
+    EXPECT_FALSE(task.is_finished());
+    EXPECT_EQ(told, 1);
+    step(100ms);  // 120 s
+    auto answer = std::move(task).join().value();
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "Chat streaming read failed: operation timed out: no answer within 120 s");
+    EXPECT_EQ(told, 1);
   }
 }
 

@@ -43,7 +43,7 @@ class MemberOrganiseTest : public ::testing::Test {
     sources.dictionary_document = [] { return std::string("k8s → Kubernetes\r\n张三（同事）\r\n"); };
     sources.style_memory = [] { return std::string("少用感叹号"); };
     sources.member_skills = [](const config::AppConfig&) { return std::string("  \n"); };
-    sources.login_token = [] { return std::optional<std::string>("token-123"); };
+    sources.login_token = []() -> boost::asio::awaitable<std::optional<std::string>> { co_return "token-123"; };
     return sources;
   }
 
@@ -90,7 +90,7 @@ TEST_F(MemberOrganiseTest, SendsTheContextAndTakesTheServicesText) {
 }
 
 TEST_F(MemberOrganiseTest, AnExpiredLoginKeepsTheTextAndTellsTheWindows) {
-  sources.login_token = [] { return std::optional<std::string>(); };
+  sources.login_token = []() -> boost::asio::awaitable<std::optional<std::string>> { co_return std::nullopt; };
   LanguageModelCorrector signed_out{events, sources};
   server.reply(LmWire::member_organize, {.status = 401, .body = R"({"error":"expired"})"});
   const CorrectionAnswer answer = net::testing::run_task(

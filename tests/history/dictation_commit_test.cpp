@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "audio/pcm/wav.h"
+#include "core/atomic_file_faults.h"
 #include "core/runtime/runtime.h"
 #include "history/error_records.h"
 #include "history/history_commit.h"
 #include "history/recovery_sidecar.h"
 #include "history_fixture.h"
 #include "log/log.h"
+#include "support/eventually.h"
 
 namespace orvane::history {
 namespace {
@@ -117,6 +119,80 @@ TEST_F(DictationCommit, WithoutProtectedRecordAppendsWithAudio) {
   EXPECT_THAT(received_, IsEmpty());
   EXPECT_EQ(stored().records.size(), 1u);
   EXPECT_EQ(latency_->lines.size(), 2u);
+  EXPECT_EQ(activity_->load(), 0u);
+}
+
+// A full disk at the commit: the record of a finished dictation (its text
+// was pasted) is not lost with a log line. The user is told once, the claim
+// and the latency lines end with the first attempt, and the record is written
+// again on the runtime's clock (30 s, then 60 s ...) until it goes in, then
+// announced as any commit; both routes, a staged record and a new one.
+TEST_F(DictationCommit, ARecordAFullDiskKeptOutIsToldOfKeptAndSavedOnceThereIsRoom) {
+  for (const bool staged_first : {true, false}) {
+    SCOPED_TRACE(staged_first ? "staged record" : "new record with audio");
+    received_.clear();
+    latency_->lines.clear();
+    auto commit = dictation(staged_first ? "kept staged" : "kept new");
+    std::optional<TranscriptionRecord> staged;
+    if (staged_first) {
+      auto staging = stage_voice_input_audio(staging_of(wav_of(48000)));
+      ASSERT_TRUE(staging);
+      staged = *staging;
+      commit.protected_record_id = staged->id;
+    } else {
+      commit.wav_audio = wav_of(48000);
+    }
+    std::atomic<int> told = 0;
+    std::string notice;
+    commit.tell_unsaved = [&](std::string message) {
+      notice = std::move(message);
+      ++told;
+    };
+    const std::size_t before = std::filesystem::exists(store_path()) ? stored().records.size() : 0;
+
+    core::runtime::Runtime runtime{{.worker_threads = 2, .virtual_time = true}};
+    auto armed = [&runtime](std::size_t count) {
+      return ::testing::AssertionResult(test::eventually([&] { return runtime.virtual_timers()->armed() == count; }));
+    };
+    std::optional<core::ScopedAtomicWriteFault> full_disk(std::in_place, core::AtomicWriteStep::write);
+    auto task = runtime.spawn(commit_voice_input_history(std::move(commit)));
+    ASSERT_TRUE(armed(1));  // waiting to try again
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(notice, kUnsavedRecordNotice);
+    EXPECT_EQ(activity_->load(), 0u);
+    EXPECT_EQ(latency_->lines.size(), 2u);
+    EXPECT_THAT(received_, IsEmpty());
+    // Still full at the second attempt: kept again, twice as long, and not told again.
+    runtime.advance(kUnsavedRecordFirstRetry);
+    ASSERT_TRUE(test::eventually([&] { return runtime.virtual_timers()->armed_so_far() == 2; }));
+    ASSERT_TRUE(armed(1));
+    EXPECT_EQ(told, 1);
+    full_disk.reset();
+    runtime.advance(kUnsavedRecordFirstRetry * 2);
+    ASSERT_TRUE(std::move(task).join());
+    const TranscriptionStore store = stored();
+    ASSERT_EQ(store.records.size(), before + 1);
+    const auto& r = store.records.at(0);
+    EXPECT_EQ(r.status, "success");
+    EXPECT_EQ(r.text, staged_first ? "kept staged" : "kept new");
+    if (staged) {
+      EXPECT_EQ(r.id, staged->id);
+    }
+    EXPECT_THAT(received_, ElementsAre((staged_first ? "updated " : "added ") + write_record_compact(r)));
+    EXPECT_EQ(told, 1);
+  }
+}
+
+// A failure no new attempt mends (the staged record is gone and there is no
+// history) is logged and not kept.
+TEST_F(DictationCommit, AFailureThatCannotMendIsNotTriedAgain) {
+  auto commit = dictation("gone");
+  commit.protected_record_id = "0b8f1c1e-9d1a-4c3e-8f61-1a2b3c4d5e6f";
+  bool told = false;
+  commit.tell_unsaved = [&told](std::string) { told = true; };
+  run(commit_voice_input_history(std::move(commit)));
+  EXPECT_FALSE(told);
+  EXPECT_THAT(received_, IsEmpty());
   EXPECT_EQ(activity_->load(), 0u);
 }
 

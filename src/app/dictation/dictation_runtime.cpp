@@ -37,7 +37,7 @@ dictation::CorrectionPromptSources correction_prompt_sources(const SharedStates&
     return skills::member_voice_input_skills(skills->get(),
                                              config::parse_organize_level(config.voice_input_organize_level));
   };
-  sources.login_token = [state = states.app] { return recording::current_auth_token_opt(*state); };
+  sources.login_token = [state = states.app] { return state->auth_token->get_restored(); };
   return sources;
 }
 

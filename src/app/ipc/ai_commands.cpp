@@ -40,7 +40,8 @@ Task<std::string> test_ai_correction(CommandCall call, CorrectionTestArgs args) 
                              .full_prompt = full_prompt, .dictionary = dictionary, .preference = preference,
                              .memory = {}, .skills = prompt_skills});
   };
-  ai::CorrectionTestContext context{(*state)->auth_token->get(), std::move(dictionary), std::move(style),
+  std::optional<std::string> login_token = co_await (*state)->auth_token->get_restored();
+  ai::CorrectionTestContext context{std::move(login_token), std::move(dictionary), std::move(style),
                                     skills::voice_skills_section(std::move(cached), level), std::move(log_summary)};
   co_return co_await ai::test_ai_correction(std::move(*config), std::move(args.test_text), std::move(context));
 }
@@ -60,7 +61,8 @@ Task<std::string> test_ai_chat(CommandCall call, ChatTestArgs args) {
     return chat::AssistantPromptInputs{outgoing_dictionary_text(), memory::style_text(),
                                        skills::voice_skills_section(skills->get(), level)};
   };
-  chat::AiChatTestSources sources{app_state->auth_token->get(), std::move(prompt_inputs)};
+  std::optional<std::string> login_token = co_await app_state->auth_token->get_restored();
+  chat::AiChatTestSources sources{std::move(login_token), std::move(prompt_inputs)};
   co_return co_await chat::test_ai_chat_command(std::move(*config), std::move(args.context), std::move(args.question),
                                                 std::move(sources));
 }

@@ -66,7 +66,7 @@ Task<void> send_chat_message(CommandCall call, SendChatArgs args) {
 
   const config::AppConfig config =
       (*state)->config->with([](const config::AppConfig& live) { return config::clone_app_config(live); });
-  const std::optional<std::string> login_token = (*state)->auth_token->get();
+  const std::optional<std::string> login_token = co_await (*state)->auth_token->get_restored();
   const auto& provider = args.chat_provider ? args.chat_provider : args.codex_provider;
   const auto& model = args.chat_model ? args.chat_model : args.codex_model;
   auto selection = ai::normalize_chat_model_selection(config, provider, model, args.chat_reasoning_effort, login_token);

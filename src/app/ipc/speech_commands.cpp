@@ -15,7 +15,7 @@ namespace orvane::app::ipc {
 Task<std::string> test_asr_performance(CommandCall call, SpeechTestArgs args) {
   auto state = call.app_state();
   if (!state) co_return fail(state.error());
-  std::optional<std::string> token = (*state)->auth_token->get();
+  std::optional<std::string> token = co_await (*state)->auth_token->get_restored();
   if (token && token->empty()) token.reset();
   core::EventBus& events = call.app().events;
   asr::cloud::PerformanceTestEnv env{.login_token = std::move(token),

@@ -45,8 +45,13 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
     return ai::enabled_correction_provider(config);
   }
   // The gateway accepts exactly what the result handler can run.
+  // While the start-up still reads the stored session, the account's models
+  // count as there: the run waits for the session (assistant_dispatch) and
+  // tells the user when none came back.
   bool input_assistant_available(const config::AppConfig& config) override {
-    return ai::resolve_assistant_request_settings(config, recording::current_auth_token_opt(*state_)).has_value();
+    std::optional<std::string> token = recording::current_auth_token_opt(*state_);
+    if (!token && state_->auth_token->restoring()) token = std::string("session being restored");
+    return ai::resolve_assistant_request_settings(config, token).has_value();
   }
   // Opens the connection of the correction the recording will need while
   // the user speaks; the account provider's service needs none.

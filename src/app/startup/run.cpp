@@ -221,6 +221,8 @@ RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAss
   windows->run();
 
   // quit_app, SIGTERM and Ctrl+C all end here: hooks and capture, then the runtime, then state.
+  // A keyring that never answered holds a read on the blocking pool, which the runtime joins: it ends now.
+  credentials.stop_waiting();
   application.shutdown();
   if (auto main = windows->window(platform::kMainWindow)) save_main_window_state(*main, app.window_state_file);
   // The windows outlive the application, whose handle their handler reaches.

@@ -37,7 +37,7 @@
 #include "config/store/config_guard.h"
 #include "core/config_dir.h"
 #include "core/platform_info.h"
-#include "core/runtime/oneshot.h"
+#include "core/runtime/blocking.h"
 #include "core/runtime/thread_rules.h"
 #include "core/runtime/time.h"
 #include "core/version.h"
@@ -120,18 +120,31 @@ void apply_startup_proxy_settings(state::AppState& state) {
   }
 }
 
-// The keyring answers (a round trip to its service, which a first call may
-// start) while the main thread opens the display and loads the web views'
-// library, which the windows need later anyway.
-platform::CredentialResult<std::optional<std::string>> read_auth_token_while_preparing_windows(
-    AppHandle& app, const SetupServices& services) {
-  auto [send, answer] = core::runtime::oneshot<platform::CredentialResult<std::optional<std::string>>>();
-  app.runtime.blocking_pool().submit([&credentials = app.credentials, send = std::move(send)]() mutable {
-    (void)std::move(send).send(config::read_auth_token(credentials));
-  });
-  if (services.prepare_windows) (void)services.prepare_windows();  // a failure is create_windows' to report
-  auto stored = answer.recv();
-  return stored ? std::move(*stored) : config::read_auth_token(app.credentials);
+// The stored login token, read once the main window, the tray icon and the
+// hotkey are up: a credential store that holds its name and never answers
+// (each of its lookups waits 25 s) holds none of them back. Until the read
+// has ended the session is restoring, and what needs it waits for it
+// (account_token/session_token.h). A login meanwhile holds the newer truth.
+// A store that could not answer is asked again later, as before.
+boost::asio::awaitable<void> restore_session_after_start(account::AccountContext session) {
+  auto read = [credentials = session.credentials] { return config::read_auth_token(*credentials); };
+  auto stored = co_await core::runtime::spawn_blocking(std::move(read));
+  const bool store_answered = stored.has_value();
+  std::optional<std::string> restored_token;
+  if (!session.session->has_value()) {
+    auto reconcile = [&session, &stored] { return account::restore_auth_session(session, std::move(stored)); };
+    restored_token = co_await core::runtime::spawn_blocking(std::move(reconcile));
+  }
+  session.session->end_restore();
+  if (!store_answered) {
+    // A keyring that autologin leaves locked opens later; the session waits for it.
+    account::restore_auth_session_when_store_answers(session, account::kStoreRetryInterval,
+                                                     [telemetry = session.telemetry](std::string token) {
+                                                       account::start_identity_link(telemetry, std::move(token),
+                                                                                    "desktop_startup");
+                                                     });
+  }
+  if (restored_token) account::start_identity_link(session.telemetry, std::move(*restored_token), "desktop_startup");
 }
 
 }  // namespace
@@ -219,24 +232,12 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
 
   // 14-17. Readiness.
   const bool config_ready = config::config_file_state().kind == config::ConfigFileState::Kind::loaded;
-  std::optional<std::string> restored_token;
   if (config_ready) {
-    const account::AccountContext session{state->config, state->auth_token, &app.credentials,
-                                          {&app.events, &app.runtime}};
-    auto stored = read_auth_token_while_preparing_windows(app, services);
-    const bool store_answered = stored.has_value();
-    restored_token = account::restore_auth_session(session, std::move(stored));
-    if (!store_answered) {
-      // A keyring that autologin leaves locked opens later; the session waits for it.
-      account::restore_auth_session_when_store_answers(session, account::kStoreRetryInterval,
-                                                       [telemetry = session.telemetry](std::string token) {
-                                                         account::start_identity_link(telemetry, std::move(token),
-                                                                                      "desktop_startup");
-                                                       });
-    }
+    state->auth_token->begin_restore();  // the read comes once the windows and the hotkey are up (finish_setup)
   } else {
     log::warn(kLogTarget, "[Auth] Skipping startup keychain reconciliation because config is unavailable");
   }
+  if (services.prepare_windows) (void)services.prepare_windows();  // a failure is create_windows' to report
   apply_startup_proxy_settings(*state);
   state::manage_app_state(state);
   const SharedStates shared = shared_states_over(state, skills::list_skills());
@@ -256,7 +257,6 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
     if (auto layout = update::running_install_layout()) (void)update::settle_start_trial(*layout);
   });
   const account::TelemetryContext telemetry{&app.events, &app.runtime};
-  if (restored_token) account::start_identity_link(telemetry, std::move(*restored_token), "desktop_startup");
   if (auto reported = account::report_channel_attribution(telemetry); !reported) {
     log::warn(kLogTarget, "[ChannelAttribution] Startup preparation failed: {}", reported.error());
   }
@@ -307,6 +307,10 @@ Result<void> finish_setup(AppHandle& app, platform::Tray& tray, const DesktopSer
   total_recall->start_observer(app.states.capture.get());
   total_recall->start_learning_timer();
   create_tray_icon(app, tray);
+  if (config_ready) {
+    app.runtime.spawn(restore_session_after_start(
+        account::AccountContext{state->config, state->auth_token, &app.credentials, {&app.events, &app.runtime}}));
+  }
   log::debug(kLogTarget, "[Device Monitor] Device monitoring will start on-demand when device selector opens");
   if (config_ready) {
     auto live_config = []() -> std::optional<config::AppConfig> {

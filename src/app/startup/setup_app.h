@@ -4,7 +4,8 @@
 // "backend-ready", then the windows and the overlay; once the main window's
 // page is up (finish_setup) audio, dictation, recording, the monitors, the
 // tray and the model warm-up, which would otherwise hold the page back while
-// it starts.
+// it starts, and last the read of the stored login token, which a keyring
+// that never answers would otherwise hold everything up with.
 // The windows come after readiness because opening the display and the web
 // views costs most of a start; nothing before readiness needs them, and no
 // page could hear the announcement earlier anyway (pages ask for the state

@@ -3,10 +3,13 @@
 // switched on, the POST on the provider's shared client, and the answer read
 // chunk by chunk, framed into events, shown to an observer as it grows and
 // assembled at the end into the answer a non-streamed request gives. Runs on
-// the chat task. Every wait ends at once on a stop ("cancelled"); connecting
-// with the response head, and every silence between two chunks, may last
-// 120 s; a stream that keeps delivering runs until it ends. A wait that has
-// lasted 10 s before anything was shown is told to a second observer, so
+// the chat task. Every wait ends at once on a stop ("cancelled"). A wait
+// counts only what carries an answer: it lasts from the request to the
+// answer's first piece, and from each piece to the next, at most 120 s; the
+// response head, keep-alive comments (": ping" every few seconds, as routers
+// send them while their upstream works) and events that change nothing do
+// not end it. A stream that keeps delivering runs until it ends. A wait that
+// has lasted 10 s before anything was shown is told to a second observer, so
 // that the user hears of a silent service long before its wait ends.
 #include <boost/asio/awaitable.hpp>
 #include <chrono>
@@ -29,7 +32,8 @@ inline constexpr std::chrono::seconds kChatStreamSilenceNotice{10};
 // a failure ends the read with its text.
 using StreamObserver = std::function<boost::asio::awaitable<Result<void>>(const StreamSnapshot&)>;
 // Called once for each wait before the first snapshot that has lasted
-// kChatStreamSilenceNotice, with the time left until its limit ends it.
+// kChatStreamSilenceNotice, with the time left until its limit ends it
+// (kChatStreamWaitLimit - kChatStreamSilenceNotice).
 // Called on the runtime's workers beside the wait; it must not block.
 using StreamSilenceObserver = std::function<void(std::chrono::milliseconds wait_left)>;
 
@@ -43,7 +47,7 @@ boost::asio::awaitable<Result<agent::ModelAnswer>> stream_chat_turn(agent::LlmRe
                                                                     StreamObserver on_snapshot,
                                                                     StreamSilenceObserver on_silence = {});
 
-// The body of a 2xx streamed response, read to its end.
+// The body of a 2xx streamed response, read to its end; its first wait begins at the call.
 boost::asio::awaitable<Result<agent::ModelAnswer>> read_chat_stream(net::HttpBodyStream body, bool chat_completions,
                                                                     std::string provider_id,
                                                                     core::runtime::CancellationToken stop,

@@ -30,6 +30,41 @@ const std::string* event_type(const Value& event) {
   return type && type->is_string() ? &type->get_ref<const std::string&>() : nullptr;
 }
 
+// What an event can change in the answer being assembled, compared before
+// and after it; the sizes of the growing parts stand for their contents.
+struct AnswerMark {
+  std::uint64_t text_revision = 0;
+  std::size_t reasoning_size = 0;
+  std::size_t calls = 0;
+  std::size_t call_bytes = 0;
+  std::size_t reasoning_items = 0;
+  bool response_id = false;
+  bool finish_reason = false;
+  bool usage = false;
+  bool completed = false;
+  bool operator==(const AnswerMark&) const = default;
+};
+
+std::size_t call_bytes(const std::optional<std::string>& part) { return part ? part->size() + 1 : 0; }
+
+AnswerMark answer_mark(const ChatStreamAccumulator& accumulator, bool completed) {
+  AnswerMark mark{.text_revision = accumulator.text_revision,
+                  .reasoning_size = accumulator.reasoning.size(),
+                  .calls = accumulator.tool_calls.size() + accumulator.function_calls.size(),
+                  .reasoning_items = accumulator.reasoning_items.size(),
+                  .response_id = accumulator.response_id.has_value(),
+                  .finish_reason = accumulator.finish_reason.has_value(),
+                  .usage = accumulator.usage.has_value(),
+                  .completed = completed};
+  for (const auto& [index, call] : accumulator.tool_calls) {
+    mark.call_bytes += call.arguments.size() + call_bytes(call.id) + call_bytes(call.name);
+  }
+  for (const auto& [key, call] : accumulator.function_calls) {
+    mark.call_bytes += call.arguments.size() + call_bytes(call.id) + call_bytes(call.call_id) + call_bytes(call.name);
+  }
+  return mark;
+}
+
 }  // namespace stream_reader
 
 ChatStreamReader::ChatStreamReader(bool chat_completions, std::string provider_id)
@@ -52,6 +87,7 @@ ChatStreamReader::Step ChatStreamReader::next() {
         events_.push_front(event);
         return {};
       }
+      ++answer_events_;
       if (chat_completions_ || completed_) return {std::nullopt, assemble()};
       // The server ended its answer without completing it: a terminal status
       // like "response.incomplete", reported as such and not asked again.
@@ -59,7 +95,11 @@ ChatStreamReader::Step ChatStreamReader::next() {
               fail(fmt::format("{} Responses stream ended with [DONE] before response.completed", kTerminalStatusPrefix))};
     }
     auto parsed = orvane::json::parse(event.data);
-    if (!parsed) return {std::nullopt, fail("Chat streaming JSON parse failed: " + parsed.error())};
+    if (!parsed) {
+      ++answer_events_;
+      return {std::nullopt, fail("Chat streaming JSON parse failed: " + parsed.error())};
+    }
+    const AnswerMark before = answer_mark(accumulator_, completed_);
     std::optional<StreamSnapshot> snapshot;
     if (chat_completions_) {
       completed_ = completed_ || has_finish_reason(*parsed);
@@ -68,11 +108,13 @@ ChatStreamReader::Step ChatStreamReader::next() {
       if (const std::string* type = event_type(*parsed)) {
         if (*type == "response.completed") completed_ = true;
         if (*type == "response.incomplete" || *type == "response.failed") {
+          ++answer_events_;
           return {std::nullopt, fail(responses_stream_terminal_status(*parsed))};
         }
       }
       snapshot = parse_responses_stream_event(accumulator_, *parsed);
     }
+    if (answer_mark(accumulator_, completed_) != before) ++answer_events_;
     if (!snapshot) continue;
     const Mark mark{accumulator_.text_revision, accumulator_.reasoning.size(), snapshot->has_tool_calls};
     if (mark == shown_) continue;

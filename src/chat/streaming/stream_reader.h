@@ -4,6 +4,7 @@
 // a changed snapshot is handed out for the observer, and the end (the
 // assembled answer or the failure) is decided. The stream read of
 // chat_stream.h drives it between its waits. Pure; one read owns it.
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -37,6 +38,11 @@ class ChatStreamReader {
   Step next_latest();
   // The body ended.
   Result<agent::ModelAnswer> end_of_body();
+  // How many of the events handled so far carried (a piece of) the answer:
+  // each that changed what is being assembled, or ended the read. Keep-alive
+  // comments make no event, and an event that repeats what came (a router's
+  // empty chunk) changes nothing: neither counts.
+  std::uint64_t answer_events() const { return answer_events_; }
 
  private:
   Result<agent::ModelAnswer> assemble();
@@ -57,6 +63,7 @@ class ChatStreamReader {
   Mark shown_;
   std::optional<Result<agent::ModelAnswer>> held_end_;
   bool stop_before_done_ = false;  // next() leaves [DONE] waiting  // a failure kept back until the change before it is shown
+  std::uint64_t answer_events_ = 0;
 };
 
 }  // namespace orvane::chat

@@ -110,6 +110,8 @@ boost::asio::awaitable<void> run_assistant_road(DictationServices& services, Ass
   std::optional<std::string> record_id;
   if (!turn.samples.empty()) record_id = co_await create_processing_record(services, turn);
 
+  // The account's models need the session, which a start-up may still be reading.
+  if (services.state) (void)co_await services.state->auth_token->get_restored();
   std::optional<ai::ProviderRequestSettings> settings = resolve_settings(services.state.get());
   if (!settings) {
     co_await end_not_configured(services, record_id);

@@ -115,7 +115,9 @@ boost::asio::awaitable<CorrectionAnswer> LanguageModelCorrector::organise(std::s
   ai::ProviderRequestFields fields{.model = std::string(kModel)};
   // Without a stored token the request goes out with an empty key, and the
   // service's refusal is the failure the dictation logs.
-  fields.api_key = (sources_.login_token ? sources_.login_token() : std::nullopt).value_or("");
+  std::optional<std::string> login_token;
+  if (sources_.login_token) login_token = co_await sources_.login_token();
+  fields.api_key = std::move(login_token).value_or("");
   auto read_sources = [&sources = sources_] {
     return std::pair{read(sources.dictionary_document), read(sources.style_memory)};
   };

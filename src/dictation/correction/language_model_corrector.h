@@ -3,6 +3,8 @@
 // from the correction settings, the system prompt from the built-in prompt
 // with the user's dictionary and style memory, and the call goes through
 // the correction entry, which never fails a dictation.
+#include <boost/asio/awaitable.hpp>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,10 +27,11 @@ struct CorrectionPromptSources {
   // reaches the prompt.
   std::function<std::vector<skills::SkillEntry>()> skills;
   // The account provider's organise route: the dictionary document as written,
-  // the rendered skills it sends for the configuration, the login token.
+  // the rendered skills it sends for the configuration, the login token
+  // (awaited: a start-up still reading the stored one is waited for).
   std::function<std::string()> dictionary_document;
   std::function<std::string(const config::AppConfig&)> member_skills;
-  std::function<std::optional<std::string>()> login_token;
+  std::function<boost::asio::awaitable<std::optional<std::string>>()> login_token;
 };
 
 class LanguageModelCorrector final : public DictationCorrector {

@@ -175,6 +175,8 @@ boost::asio::awaitable<Result<void>> run_asr_pipeline(DictationServices& service
   }
 
   const asr::SpeechProvider* provider = asr::find_speech_provider(config::asr_provider_id(input.config));
+  // The account's service needs the session, which a start-up may still be reading.
+  if (provider && provider->needs_login && services.state) (void)co_await services.state->auth_token->get_restored();
   const Route route = route_for(provider, input.config, services.state.get());
   if (route == Route::missing_credentials) {
     log::error(kLogTarget, "[CloudASR] Missing credentials for {}", config::asr_provider_id(input.config));

@@ -62,6 +62,11 @@ boost::asio::awaitable<void> commit_dictation_history(DictationServices& service
   commit.focus_info = values.focus_info;
   commit.asr_duration_ms = values.asr_duration_ms;
   commit.latency = latency;  // the commit task stages its own end
+  // A record a full disk kept out is not lost in a log line: the user hears that it waits to be saved.
+  commit.tell_unsaved = [&ui = services.ui](std::string message) {
+    log::warn(kLogTarget, "[VoiceInput] Telling the user that the dictation's record waits to be saved");
+    core::runtime::Runtime::current()->spawn(ui.present_notification("agent-notify-warning", std::move(message)));
+  };
   core::runtime::Runtime::current()->spawn(history::commit_voice_input_history(std::move(commit)));
   finish("history_commit_scheduled");
   finish("voice_input_foreground_finished");

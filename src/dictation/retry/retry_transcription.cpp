@@ -176,6 +176,7 @@ boost::asio::awaitable<Result<void>> run_retry(DictationServices& services, cons
           : "disabled";
   const Instant t0 = services.clock.now_monotonic();
 
+  if (state) (void)co_await state->auth_token->get_restored();  // a start-up may still be reading the session
   auto plan = check_speech_plan(config, state);
   if (!plan) {
     log::info(kLogTarget,
