@@ -49,8 +49,7 @@ ToolExecution open_in_browser(json::Value arguments, std::shared_ptr<ToolContext
 
 ToolExecution run_open_url(json::Value arguments, std::shared_ptr<ToolContext> context) {
   if (const std::string* url = json::find_string(arguments, "url")) {
-    Outbound outbound = web_outbound("open_url", *url, {}, *context);
-    auto consented = co_await consent_to_outbound(*context, arguments, std::move(outbound));
+    auto consented = co_await consent_to_outbound(*context, arguments, {.tool = "open_url", .method = {}, .address = *url, .body = {}, .headers = {}});
     if (!consented) co_return std::unexpected(std::move(consented.error()));
   }
   co_return co_await open_url::open_in_browser(std::move(arguments), std::move(context));
