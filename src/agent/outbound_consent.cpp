@@ -61,7 +61,9 @@ boost::asio::awaitable<Result<void>> consent_to_outbound(const ToolContext& cont
   // One card at a time; the answer to the one before may already cover this.
   auto turn = co_await consent->asking().lock();
   if (consent->allowed(outbound)) co_return Result<void>{};
-  auto answer = co_await consent->ask(OutboundCard{outbound.tool, outbound.address});
+  // Named, not a braced temporary in the co_await: GCC 12 destroys such a temporary twice.
+  OutboundCard card{outbound.tool, outbound.address};
+  auto answer = co_await consent->ask(std::move(card));
   if (!answer) co_return fail(fmt::format(fmt::runtime(kNoCard), ": " + answer.error()));
   if (!*answer) co_return fail(fmt::format(fmt::runtime(kDeclined), outbound.tool, outbound.address));
   consent->allow(std::move(outbound));

@@ -264,7 +264,8 @@ std::shared_ptr<const AgentTool> make_http_request_tool() { return make_http_req
 ToolExecution run_agent_http_request(json::Value arguments, std::shared_ptr<ToolContext> context,
                                      CheckedWebRequestOptions options) {
   if (const std::string* url = json::find_string(arguments, "url")) {
-    auto consented = co_await consent_to_outbound(*context, arguments, http_request::outbound_of(arguments, *url));
+    Outbound outbound = http_request::outbound_of(arguments, *url);
+    auto consented = co_await consent_to_outbound(*context, arguments, std::move(outbound));
     if (!consented) co_return std::unexpected(std::move(consented.error()));
   }
   co_return co_await run_http_request_tool(std::move(arguments), std::move(context), true, std::move(options));

@@ -134,7 +134,7 @@ TEST(MountTable, AWriteOnANetworkOrFuseFileSystemLeaves) {
 
 TEST(SyncClientFolders, EachClientsConfigurationNamesItsFolders) {
   const fs::path home = "/home/u";
-  EXPECT_EQ(dropbox_folders(R"({"personal":{"path":"/home/u/Dropbox","host":1},"business":{"path":"/data/Dropbox (Acme)"}})"),
+  EXPECT_EQ(dropbox_folders(R"j({"personal":{"path":"/home/u/Dropbox","host":1},"business":{"path":"/data/Dropbox (Acme)"}})j"),
             (Paths{"/data/Dropbox (Acme)", "/home/u/Dropbox"}));
   EXPECT_EQ(owncloud_folders("[Accounts]\n0\\Folders\\1\\localPath=/home/u/Nextcloud/\n0\\Folders\\1\\paused=false\n"
                              "0\\FoldersWithPlaceholders\\2\\localPath=/srv/work\n"),

@@ -1,6 +1,5 @@
 #include "agent/paths/shared_folders.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "agent/paths/agent_paths.h"
@@ -14,14 +13,8 @@ namespace shared_folders {
 
 namespace fs = std::filesystem;
 
-fs::path user_dirs_file(const fs::path& home) {
-  const char* config_home = std::getenv("XDG_CONFIG_HOME");
-  const fs::path base = config_home != nullptr && *config_home == '/' ? fs::path(config_home) : home / ".config";
-  return base / "user-dirs.dirs";
-}
-
 fs::path public_share_of(const fs::path& home) {
-  auto text = core::read_file_bytes(user_dirs_file(home));
+  auto text = core::read_file_bytes(config_home_of(home) / "user-dirs.dirs");
   if (!text) return home / "Public";
   return public_share_dir(*text, home).value_or(home / "Public");
 }

@@ -53,11 +53,6 @@ std::string xml_unescaped(std::string_view text) {
   return out;
 }
 
-fs::path config_home(const fs::path& home) {
-  const char* value = std::getenv("XDG_CONFIG_HOME");
-  return value != nullptr && *value == '/' ? fs::path(value) : home / ".config";
-}
-
 fs::path state_home(const fs::path& home) {
   const char* value = std::getenv("XDG_STATE_HOME");
   return value != nullptr && *value == '/' ? fs::path(value) : home / ".local/state";
@@ -76,6 +71,11 @@ void add_from(const fs::path& file, std::vector<fs::path>& into,
 }
 
 }  // namespace sync_configs
+
+std::filesystem::path config_home_of(const std::filesystem::path& home) {
+  const char* value = std::getenv("XDG_CONFIG_HOME");
+  return value != nullptr && *value == '/' ? std::filesystem::path(value) : home / ".config";
+}
 
 std::vector<std::filesystem::path> dropbox_folders(std::string_view info_json) {
   std::vector<std::filesystem::path> folders;
@@ -171,7 +171,7 @@ std::vector<std::filesystem::path> setting_folders(std::string_view text, std::s
 std::vector<std::filesystem::path> sync_client_folders(const std::filesystem::path& home) {
   using namespace sync_configs;
   std::vector<fs::path> folders;
-  const fs::path config = config_home(home);
+  const fs::path config = config_home_of(home);
   add_from(home / ".dropbox/info.json", folders, dropbox_folders);
   add_from(config / "Nextcloud/nextcloud.cfg", folders, owncloud_folders);
   add_from(config / "ownCloud/owncloud.cfg", folders, owncloud_folders);

@@ -22,6 +22,9 @@ std::vector<std::filesystem::path> resilio_folders(std::string_view config_or_sy
 std::vector<std::filesystem::path> setting_folders(std::string_view text, std::string_view key,
                                                    const std::filesystem::path& home);
 
+// $XDG_CONFIG_HOME, ~/.config when it is unset or not absolute.
+std::filesystem::path config_home_of(const std::filesystem::path& home);
+
 // Every such folder of `home`'s clients. Reads their files: blocking.
 std::vector<std::filesystem::path> sync_client_folders(const std::filesystem::path& home);
 
