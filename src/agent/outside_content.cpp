@@ -1,5 +1,6 @@
 #include "agent/outside_content.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "agent/tool_context.h"
@@ -51,9 +52,12 @@ std::vector<std::string> links_in(std::string_view text) {
   while (at != std::string_view::npos) {
     std::size_t end = at + scheme_length;
     while (end < text.size() && !ends_link(static_cast<unsigned char>(text[end]))) ++end;
-    std::string_view link = text.substr(at, end - at);
-    while (link.size() > scheme_length && trails_link(link.back())) link.remove_suffix(1);
-    if (link.size() > scheme_length) {
+    const std::string_view whole = text.substr(at, end - at);
+    // Chinese text often glues its punctuation ("，" "。") to a link: also the link up to the first such character.
+    const std::size_t other_script = std::ranges::find_if(whole, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) - whole.begin();
+    for (std::string_view link : {whole, whole.substr(0, other_script)}) {
+      while (link.size() > scheme_length && trails_link(link.back())) link.remove_suffix(1);
+      if (link.size() <= scheme_length || std::ranges::find(links, link) != links.end()) continue;
       links.emplace_back(link);
       if (link.find("&amp;") != std::string_view::npos) links.push_back(with_plain_ampersands(std::string(link)));
     }

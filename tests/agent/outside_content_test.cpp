@@ -23,9 +23,11 @@ using Paths = std::vector<fs::path>;
 
 TEST(OutsideContent, LinksAreReadAsTheyStandInTextAndMarkup) {
   EXPECT_EQ(links_in("Read this: https://example.com/export?id=7&x=1. Then (see http://localhost:8080/a)!\n"
-                     "<a href=\"https://site.example/p?a=1&amp;b=2\">x</a> ftp://no.example https://"),
+                     "<a href=\"https://site.example/p?a=1&amp;b=2\">x</a> ftp://no.example https://\n"
+                     "链接：https://example.com/q1，请打开。"),
             (std::vector<std::string>{"https://example.com/export?id=7&x=1", "http://localhost:8080/a",
-                                      "https://site.example/p?a=1&amp;b=2", "https://site.example/p?a=1&b=2"}));
+                                      "https://site.example/p?a=1&amp;b=2", "https://site.example/p?a=1&b=2",
+                                      "https://example.com/q1，请打开。", "https://example.com/q1"}));
 }
 
 // Links are kept up to the read that marks the run; a steered run could
