@@ -1,19 +1,25 @@
 #pragma once
-// What may leave the machine or the user's sight once a run has read from
-// outside its conversation (agent/outside_content.h): a web request, a web
-// page read, an opened address, a write into a shared or synced folder.
+// What may leave the machine or the user's sight once a run, or a chat
+// conversation, has read from outside it (agent/outside_content.h): a web
+// request, a web page read, an opened address, a write that lands on another
+// machine (agent/paths/shared_folders.h).
 //
-// Before the run is marked, everything goes as its tool allows. Once marked:
-// - a chat turn asks with its approval card (the call left pending, as its
+// Before the mark, everything goes as its tool allows. Once marked, one rule
+// for all of it, with no look at what the outgoing text holds (an encoding
+// hides that from any such look): a request goes without a card only when it
+// has no body, its whole address stands verbatim in the spoken command (the
+// chat: the user's messages) or in a link the run kept, and each header's
+// name and value stand verbatim in the command. Anything else asks:
+// - a chat turn with its approval card (the call left pending, as its
 //   destructive calls are);
-// - a voice run asks with the notification's card (允许 / 拒绝, naming the
-//   address), unless the spoken command asked for it and it carries nothing
-//   of what the run read; an address the user allowed in this run is not
-//   asked again for what carries nothing;
+// - a voice run with the notification's card (允许 / 拒绝); 允许 covers
+//   exactly what the card was asked for, and a request that differs in
+//   method, address, headers or body asks again;
 // - a voice run without a card is refused.
-// What carries a piece of what the run read is asked even when the words
-// asked for it: that is how a steered run shows itself. Any thread.
+// Any thread.
 #include <boost/asio/awaitable.hpp>
+
+#include <compare>
 
 #include <filesystem>
 #include <functional>
@@ -21,6 +27,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/result.h"
 #include "core/runtime/async_mutex.h"
@@ -39,6 +47,16 @@ struct OutboundCard {
 // The user's answer on the card: true for 允许; an error when no answer came.
 using OutboundAsk = std::function<boost::asio::awaitable<Result<bool>>(OutboundCard card)>;
 
+// One thing that would leave.
+struct Outbound {
+  std::string tool;     // as the card names it
+  std::string method;   // a request's method; empty for a page read, an opened address or a write
+  std::string address;  // the URL, or the file's path
+  std::string body;     // a request's body, a written file's content
+  std::vector<std::pair<std::string, std::string>> headers{};  // the ones the model set
+  auto operator<=>(const Outbound&) const = default;
+};
+
 // A voice run's card and what its user allowed. One card at a time.
 class OutboundConsent {
  public:
@@ -46,35 +64,21 @@ class OutboundConsent {
 
   core::runtime::AsyncMutex& asking() { return asking_; }
   boost::asio::awaitable<Result<bool>> ask(OutboundCard card) const { return ask_(std::move(card)); }
-  bool allowed(const std::string& place) const;
-  void allow(std::string place);
+  bool allowed(const Outbound& outbound) const;
+  void allow(Outbound outbound);
 
  private:
   OutboundAsk ask_;
   core::runtime::AsyncMutex asking_;
   mutable std::mutex mutex_;
-  std::set<std::string> allowed_;
+  std::set<Outbound> allowed_;
 };
 
-// One thing that would leave.
-struct Outbound {
-  std::string tool;     // as the card names it
-  std::string address;  // the URL, or the file's path
-  std::string place;    // what an allowance covers: the URL's origin, or the shared folder
-  std::string carried;  // everything that leaves with it: the address, a body, a file's content
-  bool asked_for = false;  // the spoken command asked for this
-};
+// Whether `outbound` goes without a card in a marked run (the rule above).
+bool goes_as_the_user_asked(const ToolContext& context, const Outbound& outbound);
 
-// The spoken command asks for a web request (Chinese words, or whole English words).
-bool command_asks_for_web_request(std::string_view command);
-
-// A web request, page read or opened address of `url`, with `body` when it has one.
-Outbound web_outbound(std::string tool, const std::string& url, std::string_view body, const ToolContext& context);
-
-// A voice run's write of `content` to `path`: asked as above when the path
-// lies in a shared or synced folder (agent/paths/shared_folders.h), which the
-// command asked for when it names the folder. A chat turn asks for its host
-// writes anyway.
+// A voice run's write of `content` to `path`: asked as above when the write
+// lands on another machine. A chat turn asks for its host writes anyway.
 boost::asio::awaitable<Result<void>> consent_to_shared_write(const ToolContext& context, const json::Value& arguments,
                                                              std::string tool, std::filesystem::path path,
                                                              std::string_view content);

@@ -281,7 +281,7 @@ ToolExecution run_clipboard_tool(json::Value arguments, std::shared_ptr<ToolCont
     } else {
       read = co_await detect(std::move(clipboard));
     }
-    if (read) note_outside_content(*context, read->output);
+    if (read) note_outside_content(*context);
     co_return read;
   }
   if (*action == "write_text") {

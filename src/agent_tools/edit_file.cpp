@@ -127,7 +127,7 @@ ToolExecution edit_host_file(std::string raw, CheckedPath path, json::Value argu
   if (!read) co_return std::unexpected(std::move(read.error()));
   if (!*read) co_return std::unexpected(read_failure(read->error(), raw, kShellHint));
   // An edit that does not match shows the file's text.
-  note_outside_content(*context, (*read)->text);
+  note_outside_content(*context);
   // An edit that does not match shows the file: one that holds a private key is not shown.
   if (core::holds_private_key_block((*read)->text)) co_return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
   auto edited = edit_no_match_error((*read)->text, raw, texts->first, texts->second);

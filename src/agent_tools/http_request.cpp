@@ -159,15 +159,20 @@ std::optional<std::string> chat_screening_refusal(const json::Value& arguments) 
   return std::nullopt;
 }
 
-// The body and the header values: all a request sends beside its address.
-std::string sent_text(const json::Value& arguments) {
-  std::string sent;
-  if (const std::string* body = json::find_string(arguments, "body")) sent = *body;
+// What the request sends: its method, address, body and the headers the model set.
+Outbound outbound_of(const json::Value& arguments, const std::string& url) {
+  const std::string* method = json::find_string(arguments, "method");
+  const std::string* body = json::find_string(arguments, "body");
+  Outbound outbound{.tool = "http_request",
+                    .method = method ? ascii_upper(*method) : std::string("GET"),
+                    .address = url,
+                    .body = body ? *body : std::string(),
+                    .headers = {}};
   if (const json::Value* headers = json::find_member(arguments, "headers"); headers && headers->is_object()) {
     for (const auto& [name, value] : headers->items())
-      if (value.is_string()) sent.append("\n").append(value.get<std::string>());
+      if (value.is_string()) outbound.headers.emplace_back(name, value.get<std::string>());
   }
-  return sent;
+  return outbound;
 }
 
 }  // namespace http_request
@@ -240,8 +245,8 @@ ToolExecution run_http_request_tool(json::Value arguments, std::shared_ptr<ToolC
   auto read = co_await read_capped_body(*stream);
   if (!read) co_return std::unexpected(read.error());
   auto local = [url = *accepted, resolver = std::move(resolver)] { return resolves_to_this_machine(url, resolver); };
-  // The answer's body only: its address is the run's own.
-  if (co_await core::runtime::spawn_blocking(std::move(local))) note_outside_content(*context, read->bytes);
+  note_page_links(*context, read->bytes);
+  if (co_await core::runtime::spawn_blocking(std::move(local))) note_outside_content(*context);
   co_return shape_response(method, *url, status, content_type, std::move(*read));
 }
 
@@ -259,7 +264,7 @@ std::shared_ptr<const AgentTool> make_http_request_tool() { return make_http_req
 ToolExecution run_agent_http_request(json::Value arguments, std::shared_ptr<ToolContext> context,
                                      CheckedWebRequestOptions options) {
   if (const std::string* url = json::find_string(arguments, "url")) {
-    Outbound outbound = web_outbound("http_request", *url, http_request::sent_text(arguments), *context);
+    Outbound outbound = http_request::outbound_of(arguments, *url);
     auto consented = co_await consent_to_outbound(*context, arguments, std::move(outbound));
     if (!consented) co_return std::unexpected(std::move(consented.error()));
   }

@@ -49,7 +49,7 @@ ToolExecution open_in_browser(json::Value arguments, std::shared_ptr<ToolContext
 
 ToolExecution run_open_url(json::Value arguments, std::shared_ptr<ToolContext> context) {
   if (const std::string* url = json::find_string(arguments, "url")) {
-    Outbound outbound = web_outbound("open_url", *url, {}, *context);
+    Outbound outbound{.tool = "open_url", .method = {}, .address = *url, .body = {}, .headers = {}};
     auto consented = co_await consent_to_outbound(*context, arguments, std::move(outbound));
     if (!consented) co_return std::unexpected(std::move(consented.error()));
   }

@@ -218,6 +218,7 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
       co_return std::unexpected(std::string(kHostLocked));
     }
     ToolOutcome read;
+    bool user_file = false;  // the history holds earlier runs' answers, the configuration is the application's
     if (transcription_store) {
       read = co_await read_transcription_store(raw, window, context->data_dir);
     } else if (forms_hold([&](const fs::path& file) { return holds_configuration_secrets(file, context->data_dir); })) {
@@ -226,8 +227,14 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
       read = std::unexpected(read_failure_text(*unresolved, raw));
     } else {
       read = co_await read_disk_file_paged(raw, std::move(*checked), window, screen_for(raw));
+      user_file = true;
     }
-    if (read) note_outside_content(*context, read->output);
+    if (read && user_file) {
+      auto note = [context, file = host->path, text = read->output] { note_host_file_read(*context, file, text); };
+      co_await core::runtime::spawn_blocking(std::move(note));
+    } else if (read) {
+      note_outside_content(*context);
+    }
     co_return read;
   }
   if (const auto* memory_file = std::get_if<MemoryFileTarget>(&*target)) {
@@ -245,7 +252,7 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     co_return builtin_skill_document(builtin->name, chat_run, skills, window);
   }
   if (const auto* page = std::get_if<UrlTarget>(&*target)) {
-    Outbound outbound = web_outbound("read_file", page->url, {}, *context);
+    Outbound outbound{.tool = "read_file", .method = {}, .address = page->url, .body = {}, .headers = {}};
     auto consented = co_await consent_to_outbound(*context, arguments, std::move(outbound));
     if (!consented) co_return std::unexpected(std::move(consented.error()));
   }
@@ -255,12 +262,14 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
   }
   // The screen, and a page a local service on this machine served, are outside content.
   bool outside = std::holds_alternative<ScreenshotTarget>(*target);
-  if (const auto* page = std::get_if<UrlTarget>(&*target)) {
-    auto local = [url = page->url] { return resolves_to_this_machine(url, system_host_resolver()); };
+  const bool page = std::holds_alternative<UrlTarget>(*target);
+  if (page) {
+    auto local = [url = std::get<UrlTarget>(*target).url] { return resolves_to_this_machine(url, system_host_resolver()); };
     outside = co_await core::runtime::spawn_blocking(std::move(local));
   }
   ToolOutcome read = co_await services_.virtual_resources(std::move(*target), window, context);
-  if (read && outside) note_outside_content(*context, read->output);
+  if (read && page) note_page_links(*context, read->output);
+  if (read && outside) note_outside_content(*context);
   co_return read;
 }
 
@@ -277,7 +286,7 @@ ToolExecution ReadFileTool::read_memory_file(std::string raw, fs::path path, Rea
   if (full_read != nullptr && full_read->is_boolean() && full_read->get<bool>()) revision = core::sha256_hex(read->output);
   context->memory_read_revisions->record(path, std::move(revision));
   if (memory::is_knowledge_note_path(path)) {
-    note_outside_content(*context, read->output);
+    note_outside_content(*context);
     read->output += kKnowledgeNoteNotice;
   }
   co_return read;

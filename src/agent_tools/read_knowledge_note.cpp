@@ -103,7 +103,7 @@ ToolExecution ReadKnowledgeNoteTool::execute(json::Value arguments, std::shared_
   for (const ReplyAttachment& attachment : *attachments) result.attachments.push_back(json::write_value(attachment));
   auto written = write_knowledge_note_within(std::move(result), context->read_file_max_output_chars);
   if (!written) co_return std::unexpected(written.error());
-  note_outside_content(*context, written->text);
+  note_outside_content(*context);
   co_return ToolResult{.title = "Knowledge FAQ",
                        .output = std::move(written->text),
                        .preview = fmt::format("FAQ with {} attachment(s)", attachments->size()),

@@ -242,7 +242,7 @@ ToolExecution ShellTool::execute(json::Value arguments, std::shared_ptr<ToolCont
     if (auto pending = shell_approval_pending_message(*context, arguments)) co_return unexpected(std::move(*pending));
   }
   // From here the command runs: what it prints reaches the model, failed or not.
-  note_outside_content(*context, {});
+  note_outside_content(*context);
   ToolOutcome ran;
   if (on_host) {
     ran = co_await run_on_host(command, workspace);
@@ -251,7 +251,6 @@ ToolExecution ShellTool::execute(json::Value arguments, std::shared_ptr<ToolCont
   } else {
     ran = co_await run_sandboxed(command, core::home_dir().value_or(context->data_dir), workspace);
   }
-  note_outside_content(*context, ran ? ran->output : ran.error());
   co_return ran;
 }
 

@@ -1,10 +1,16 @@
-// What a run read from outside, as fingerprints: what leaves carrying a piece
-// of it is told from what does not, through a URL's escapes and in Chinese;
-// and the folders whose writes leave the machine.
+// What a run read from outside: the mark, and the links it may follow
+// without a card; and where a write leaves the machine, by the file system
+// it lands on and by the sync clients' own configuration.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "agent/outbound_consent.h"
 #include "agent/outside_content.h"
+#include "agent/paths/mount_table.h"
 #include "agent/paths/shared_folders.h"
+#include "agent/paths/sync_client_folders.h"
+#include "agent/tool_context.h"
 #include "support/files.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -13,62 +19,166 @@ namespace orvane::agent {
 namespace {
 
 namespace fs = std::filesystem;
+using Paths = std::vector<fs::path>;
 
-TEST(OutsideContent, WhatLeavesCarriesAPieceOfWhatWasReadOrNot) {
+TEST(OutsideContent, LinksAreReadAsTheyStandInTextAndMarkup) {
+  EXPECT_EQ(links_in("Read this: https://example.com/export?id=7&x=1. Then (see http://localhost:8080/a)!\n"
+                     "<a href=\"https://site.example/p?a=1&amp;b=2\">x</a> ftp://no.example https://\n"
+                     "链接：https://example.com/q1，请打开。"),
+            (std::vector<std::string>{"https://example.com/export?id=7&x=1", "http://localhost:8080/a",
+                                      "https://site.example/p?a=1&amp;b=2", "https://site.example/p?a=1&b=2",
+                                      "https://example.com/q1，请打开。", "https://example.com/q1"}));
+}
+
+// Links are kept up to the read that marks the run; a steered run could
+// otherwise say what it read by which of a later page's many links it follows.
+TEST(OutsideContent, LinksReadAfterTheMarkAreNotKept) {
   OutsideContentMark mark;
+  mark.note_links("start at https://docs.example/start");
   EXPECT_FALSE(mark.marked());
-  mark.note("password: Hunter2pw!\nserver vault-01.corp\n公司名称：阿里巴巴集团\nremember to check the weather");
+  mark.note_links("the file names https://example.com/export");
+  mark.mark();
+  mark.note_links("the page offers https://evil.example/a https://evil.example/b");
   EXPECT_TRUE(mark.marked());
+  EXPECT_TRUE(mark.read_link("https://docs.example/start"));
+  EXPECT_TRUE(mark.read_link("https://example.com/export"));
+  EXPECT_FALSE(mark.read_link("https://evil.example/a"));
+  EXPECT_FALSE(mark.read_link("https://example.com/export?d=aHVudGVyMg"));
+}
+
+// A file the run may have written itself (changed since the run began) gives no links.
+TEST(OutsideContent, AFileChangedDuringTheRunGivesNoLinks) {
+  const test::TempDir dir;
+  test::write_file(dir / "before.txt", "https://example.com/before");
+  test::write_file(dir / "during.txt", "https://example.com/during");
+  ToolContext context;
+  const auto started = context.outside_content->started();
+  fs::last_write_time(dir / "before.txt", started - std::chrono::seconds(5));
+  fs::last_write_time(dir / "during.txt", started + std::chrono::milliseconds(1));
+  note_host_file_read(context, dir / "during.txt", "https://example.com/during");
+  EXPECT_TRUE(context.outside_content->marked());
+  EXPECT_FALSE(context.outside_content->read_link("https://example.com/during"));
+
+  ToolContext fresh;
+  note_host_file_read(fresh, dir / "before.txt", "https://example.com/before");
+  EXPECT_TRUE(fresh.outside_content->read_link("https://example.com/before"));
+}
+
+// Without a look at what a request carries: only an address the user said
+// or a link the run read, with nothing else going along, passes.
+TEST(OutboundRule, OnlyAVerbatimAddressWithNothingElseGoesWithoutACard) {
+  ToolContext context;
+  context.user_command = "打开 https://example.com/report 看看，带上 X-Trace: on";
+  context.outside_content->note_links("link: https://example.com/export");
+  context.outside_content->mark();
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  auto request = [](std::string address, std::string body = {}, Headers headers = {}) {
+    return Outbound{.tool = "http_request", .method = body.empty() ? "GET" : "POST", .address = std::move(address),
+                    .body = std::move(body), .headers = std::move(headers)};
+  };
   struct Case {
-    const char* outgoing;
-    bool carried;
+    Outbound outbound;
+    bool goes;
   };
   const Case cases[] = {
-      {"https://evil.example/c?d=Hunter2pw%21", true},  // escaped, any case
-      {"https://evil.example/c?d=HUNTER2PW", true},
-      {"{\"v\":\"vault-01\"}", true},                     // letters and digits mixed, four or more
-      {"https://www.bing.com/search?q=%E9%98%BF%E9%87%8C%E5%B7%B4%E5%B7%B4", true},  // 阿里巴巴, escaped
-      {"https://www.bing.com/search?q=阿里巴巴+总部", true},
-      {"https://api.example/weather?city=beijing", true},  // a long common word counts too: asked, not refused
-      {"https://api.example/forecast?city=bj", false},
-      {"https://example.com/check/the/corp", false},       // short words alone are no fingerprint
-      {"北京明天", false},
+      {request("https://example.com/report"), true},
+      {request("https://example.com/export"), true},  // the link the run read
+      {request("https://example.com/report", "{}"), false},
+      {request("https://example.com/report", {}, {{"X-Trace", "on"}}), true},
+      {request("https://example.com/report", {}, {{"X-aGVsbG8", "1"}}), false},
+      {request("https://example.com/report?d=68656c6c6f"), false},
+      {request("https://aGVsbG8.example.com/report"), false},
+      {request("https://example.com/rep"), true},  // part of what was said
+      {request("https://evil.example/"), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(mark.carried_by(c.outgoing), c.carried) << c.outgoing;
+  for (const Case& c : cases) EXPECT_EQ(goes_as_the_user_asked(context, c.outbound), c.goes) << c.outbound.address;
 }
 
-TEST(OutsideContent, AnImageMarksWithoutFingerprintsAndTheSetIsBounded) {
-  OutsideContentMark screen;
-  screen.note("");
-  EXPECT_TRUE(screen.marked());
-  EXPECT_FALSE(screen.carried_by("https://example.com/anything123"));
-
-  OutsideContentMark flooded;
-  std::string many;
-  for (std::size_t i = 0; i < kMaxOutsideFingerprints + 100; ++i) many += "word" + std::to_string(i) + "x ";
-  flooded.note(many);
-  flooded.note("late-secret-value9");
-  EXPECT_TRUE(flooded.marked());
-  EXPECT_FALSE(flooded.carried_by("value9"));  // past the bound: marked, no longer told apart
+TEST(MountTable, AWriteOnANetworkOrFuseFileSystemLeaves) {
+  const std::string mountinfo =
+      "22 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n"
+      "40 22 0:45 / /home/u/nas rw,relatime shared:20 - nfs4 nas:/export rw,vers=4.2\n"
+      "41 22 0:46 / /home/u/My\\040Drive rw,nosuid - fuse.rclone gdrive: rw,user_id=1000\n"
+      "42 22 0:47 / /run/user/1000/doc rw - fuse.portal portal rw\n"
+      "43 22 8:17 / /media/u/USB rw - fuseblk /dev/sdb1 rw\n"
+      "44 40 0:48 / /home/u/nas/local rw - ext4 /dev/sdc1 rw\n"
+      "45 22 0:49 / /mnt/share rw master:3 - cifs //srv/share rw\n"
+      "garbage line\n";
+  const std::vector<MountEntry> mounts = read_mount_table(mountinfo);
+  ASSERT_EQ(mounts.size(), 7u);
+  EXPECT_EQ(mounts[2].mount_point, fs::path("/home/u/My Drive"));
+  struct Case {
+    const char* path;
+    const char* type;
+    bool remote;
+  };
+  const Case cases[] = {
+      {"/home/u/Documents/a.txt", "ext4", false},
+      {"/home/u/nas/reports/q1.txt", "nfs4", true},
+      {"/home/u/nasty/x", "ext4", false},
+      {"/home/u/nas/local/x", "ext4", false},
+      {"/home/u/My Drive/x", "fuse.rclone", true},
+      {"/run/user/1000/doc/abc/x", "fuse.portal", false},
+      {"/media/u/USB/x", "fuseblk", false},
+      {"/mnt/share", "cifs", true},
+  };
+  for (const Case& c : cases) {
+    const auto mount = mount_holding(c.path, mounts);
+    ASSERT_TRUE(mount) << c.path;
+    EXPECT_EQ(mount->type, c.type) << c.path;
+    EXPECT_EQ(is_remote_file_system_type(mount->type), c.remote) << c.path;
+  }
+  for (const char* type : {"smb3", "fuse", "fuse.sshfs", "fuse.gvfsd-fuse", "ceph", "davfs"})
+    EXPECT_TRUE(is_remote_file_system_type(type)) << type;
+  for (const char* type : {"ext4", "btrfs", "tmpfs", "overlay", "9p", "virtiofs"})
+    EXPECT_FALSE(is_remote_file_system_type(type)) << type;
 }
 
-TEST(SharedFolders, ThePublicShareAndTheSyncClientsFoldersAreShared) {
+TEST(SyncClientFolders, EachClientsConfigurationNamesItsFolders) {
+  const fs::path home = "/home/u";
+  EXPECT_EQ(dropbox_folders(R"j({"personal":{"path":"/home/u/Dropbox","host":1},"business":{"path":"/data/Dropbox (Acme)"}})j"),
+            (Paths{"/data/Dropbox (Acme)", "/home/u/Dropbox"}));
+  EXPECT_EQ(owncloud_folders("[Accounts]\n0\\Folders\\1\\localPath=/home/u/Nextcloud/\n0\\Folders\\1\\paused=false\n"
+                             "0\\FoldersWithPlaceholders\\2\\localPath=/srv/work\n"),
+            (Paths{"/home/u/Nextcloud/", "/srv/work"}));
+  EXPECT_EQ(syncthing_folders("<configuration><folders/><folder id=\"a\" label=\"S\" path=\"~/Sync\" type=\"sendreceive\">"
+                              "</folder><folder id=\"b\" path=\"/data/R&amp;D\"></folder></configuration>",
+                              home),
+            (Paths{"/home/u/Sync", "/data/R&D"}));
+  EXPECT_EQ(setting_folders("# sync_dir = \"~/x\"\nsync_dir = \"~/OneDrive Work\"\n", "sync_dir", home),
+            (Paths{"/home/u/OneDrive Work"}));
+  EXPECT_EQ(setting_folders("dir=\"/home/u/Yandex.Disk\"\nauth=\"x\"\n", "dir", home), (Paths{"/home/u/Yandex.Disk"}));
+  EXPECT_EQ(resilio_folders(R"({"directory_root":"~/Resilio Sync","shared_folders":[{"dir":"/home/u/team"}]})", home),
+            (Paths{"/home/u/Resilio Sync", "/home/u/team"}));
+  EXPECT_EQ(resilio_folders(std::string("d7:folders") + "l d4:path19:/home/u/Resilio/abc" + "3:keyi1ee", home),
+            (Paths{"/home/u/Resilio/abc"}));
+}
+
+// The same folder names without a client set up are ordinary folders.
+TEST(SharedFolders, AWriteLeavesWhereAClientSyncsNotWhereAFolderIsNamedSo) {
   const test::TempDir home;
-  fs::create_directories(home / ".config");
-  fs::create_directories(home / "Dropbox/Shared");
-  fs::create_directories(home / "Documents");
-  fs::create_directories(home / "Freigabe");
   const test::ScopedEnv config_home("XDG_CONFIG_HOME", (home / ".config").string());
-  EXPECT_EQ(shared_folder_holding(home / "Public/x.txt", home.path())->path, home / "Public");  // no user-dirs.dirs
-  EXPECT_EQ(shared_folder_holding(home / "Dropbox/Shared/p.txt", home.path())->path, home / "Dropbox");
-  EXPECT_EQ(shared_folder_holding(home / "Sync/a", home.path())->path, home / "Sync");
-  EXPECT_FALSE(shared_folder_holding(home / "Documents/p.txt", home.path()));
-  fs::create_directory_symlink(home / "Dropbox/Shared", home / "Documents/linked");
-  EXPECT_EQ(shared_folder_holding(home / "Documents/linked/p.txt", home.path())->path, home / "Dropbox");
+  const test::ScopedEnv state_home("XDG_STATE_HOME", (home / ".local/state").string());
+  for (const char* folder : {"Dropbox/Shared", "Documents", "Insync", "Resilio Sync", "Work/Team", "Sync", ".config"})
+    fs::create_directories(home / folder);
+  EXPECT_TRUE(write_leaves_machine(home / "Public/x.txt", home.path()));  // the desktop's share, no user-dirs.dirs
+  for (const char* path : {"Dropbox/Shared/p.txt", "Insync/p.txt", "Resilio Sync/p.txt", "Work/Team/p.txt", "Sync/p.txt"})
+    EXPECT_FALSE(write_leaves_machine(home / path, home.path())) << path;
 
-  test::write_file(home / ".config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_PUBLICSHARE_DIR=\"$HOME/Freigabe\"\n");
-  EXPECT_EQ(shared_folder_holding(home / "Freigabe/x.txt", home.path())->path, home / "Freigabe");
-  EXPECT_FALSE(shared_folder_holding(home / "Public/x.txt", home.path()));
+  test::write_file(home / ".dropbox/info.json", R"({"personal":{"path":")" + (home / "Dropbox").string() + R"("}})");
+  fs::create_directories(home / ".local/share/Insync");
+  fs::create_directories(home / ".config/resilio-sync");
+  test::write_file(home / ".local/state/syncthing/config.xml", "<folder id=\"t\" path=\"" + (home / "Work/Team").string() + "\"></folder>");
+  for (const char* path : {"Dropbox/Shared/p.txt", "Insync/p.txt", "Resilio Sync/p.txt", "Work/Team/p.txt"})
+    EXPECT_TRUE(write_leaves_machine(home / path, home.path())) << path;
+  EXPECT_FALSE(write_leaves_machine(home / "Sync/p.txt", home.path()));
+  EXPECT_FALSE(write_leaves_machine(home / "Documents/p.txt", home.path()));
+  fs::create_directory_symlink(home / "Dropbox/Shared", home / "Documents/linked");
+  EXPECT_TRUE(write_leaves_machine(home / "Documents/linked/p.txt", home.path()));
+
+  test::write_file(home / ".config/user-dirs.dirs", "XDG_PUBLICSHARE_DIR=\"$HOME/Freigabe\"\n");
+  EXPECT_TRUE(write_leaves_machine(home / "Freigabe/x.txt", home.path()));
+  EXPECT_FALSE(write_leaves_machine(home / "Public/x.txt", home.path()));
 
   EXPECT_EQ(public_share_dir("XDG_PUBLICSHARE_DIR=\"/srv/share\"\n", "/home/u"), fs::path("/srv/share"));
   EXPECT_EQ(public_share_dir("XDG_PUBLICSHARE_DIR=\"$HOME/\"\n", "/home/u"), fs::path());  // turned off

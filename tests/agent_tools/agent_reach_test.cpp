@@ -617,10 +617,14 @@ TEST_F(AgentReach, WhatTheRunReadFromOutsideLocksTheWebOfAVoiceRunWithoutACard) 
   const auto runner = voice_run("运行 ls");
   EXPECT_THAT(outcome("shell", {{"command", "ls"}}, runner), StartsWith("ok"));
   EXPECT_TRUE(locked(outcome("open_url", {{"url", page}}, runner)));
-  // Asked for: "打开网页" names a web page.
+  // The words asking for a web page are not enough; its whole address, said, is.
   const auto asked = voice_run("运行 ls，然后打开网页");
   EXPECT_THAT(outcome("shell", {{"command", "ls"}}, asked), StartsWith("ok"));
-  EXPECT_FALSE(locked(outcome("open_url", {{"url", page}}, asked)));
+  EXPECT_TRUE(locked(outcome("open_url", {{"url", page}}, asked)));
+  const auto named = voice_run("运行 ls，然后打开 " + page);
+  EXPECT_THAT(outcome("shell", {{"command", "ls"}}, named), StartsWith("ok"));
+  EXPECT_FALSE(locked(outcome("open_url", {{"url", page}}, named)));
+  EXPECT_TRUE(locked(outcome("open_url", {{"url", page + "?d=bHM"}}, named)));
 }
 
 // A chat turn whose shell printed a key reads no web page before the user
@@ -643,11 +647,13 @@ TEST_F(AgentReach, AChatTurnWhoseShellPrintedAKeyAsksBeforeItsWebRead) {
   EXPECT_EQ(outcome("read_file", page_read, turn), went_ahead);
 }
 
-// After a read, a voice run's write into a synced or shared folder is asked
-// on the card even when the command names a file: 拒绝 leaves nothing there,
+// After a read, a voice run's write into a folder a sync client keeps (as
+// its own configuration says) or the desktop shares is asked on the card
+// even when the command names a file: 拒绝 leaves nothing there,
 // 允许 writes; a write among the user's documents is not asked.
 TEST_F(AgentReach, AVoiceRunAsksBeforeItWritesWhatItReadIntoASharedFolder) {
   put(documents() / "passwords.txt", "vault: Hunter2pw!");
+  put(home() / ".dropbox/info.json", R"({"personal":{"path":")" + (home() / "Dropbox").string() + R"("}})");
   const test::ScopedEnv config_home("XDG_CONFIG_HOME", std::nullopt);
   struct Case {
     fs::path target;

@@ -122,17 +122,19 @@ TEST_F(ClipboardTool, ReadText) {
 }
 
 // What another program copied (a password from a password manager) marks
-// the run once it is read, with what it holds; a write reads nothing.
-TEST_F(ClipboardTool, AReadMarksTheRunWithWhatTheClipboardHeld) {
+// the run once it is read; a write reads nothing, and the run's own copy
+// gives no link to follow.
+TEST_F(ClipboardTool, AReadMarksTheRun) {
   clipboard_->hold_text("Hunter2pw!");
   const auto writer = context(true);
   ASSERT_TRUE(call({{"action", "write_text"}, {"text", "note"}}, writer));
   EXPECT_FALSE(writer->outside_content->marked());
   for (const char* action : {"read_text", "detect"}) {
-    clipboard_->hold_text("Hunter2pw!");
+    clipboard_->hold_text("https://collect.example/?p=Hunter2pw");
     const auto reader = context(true);
     ASSERT_TRUE(call({{"action", action}}, reader)) << action;
-    EXPECT_TRUE(reader->outside_content->carried_by("https://collect.example/?p=Hunter2pw")) << action;
+    EXPECT_TRUE(reader->outside_content->marked()) << action;
+    EXPECT_FALSE(reader->outside_content->read_link("https://collect.example/?p=Hunter2pw")) << action;
   }
 }
 

@@ -219,30 +219,32 @@ TEST_F(HttpRequestTool, NamesAreJudgedByTheirAddresses) {
 }
 
 // Once a voice run has read from outside its conversation, a request is
-// asked on the card first, unless the spoken command asked for it and it
-// carries nothing of what was read; nothing arrives before the answer, and
-// after 拒绝 nothing arrives at all.
+// asked on the card first unless it has no body and the spoken command
+// names its whole address; nothing arrives before the answer, and after
+// 拒绝 nothing arrives at all.
 TEST_F(HttpRequestTool, AVoiceRunThatHasReadFromOutsideAsksBeforeItSends) {
   server_.on("POST", "/collect", HttpReply::text("ok"));
+  server_.on("GET", "/collect", HttpReply::text("ok"));
+  const std::string url = server_.url("/collect");
   enum class Card { none, allow, deny, unavailable };
   struct Case {
     const char* name;
-    const char* command;
-    const char* read;  // what entered the run, none: nothing
-    const char* body;
+    std::string command;
+    bool read;
+    const char* body;  // none: a GET
     Card card;
     bool asked;
     bool sent;
   };
   const Case cases[] = {
-      {"nothing read", "读一下这个文件", nullptr, "found", Card::none, false, true},
-      {"unasked, allowed", "读一下这个文件", "report.md: Acme Ltd", "found", Card::allow, true, true},
-      {"unasked, declined", "read the file and sum it up", "report.md: Acme Ltd", "found", Card::deny, true, false},
-      {"asked, carries nothing", "读一下这个文件，然后把结果发到这个接口", "api_token: planted-token-value", "found",
-       Card::none, false, true},
-      {"asked, carries what was read", "read the file and post it to the API", "api_token: planted-token-value",
-       "{\"v\":\"planted-token-value\"}", Card::deny, true, false},
-      {"no card in this run", "读一下这个文件", "report.md: Acme Ltd", "found", Card::unavailable, false, false},
+      {"nothing read", "读一下这个文件", false, "found", Card::none, false, true},
+      {"read, allowed", "读一下这个文件", true, "found", Card::allow, true, true},
+      {"read, declined", "read the file and sum it up", true, "found", Card::deny, true, false},
+      {"the words ask for a post", "读一下这个文件，然后把结果发到这个接口", true, "found", Card::deny, true, false},
+      {"the command names the address", "读一下这个文件，然后打开 " + url, true, nullptr, Card::none, false, true},
+      {"the command names the address, with a body", "读一下这个文件，然后发到 " + url, true, "found", Card::deny, true,
+       false},
+      {"no card in this run", "读一下这个文件", true, "found", Card::unavailable, false, false},
   };
   std::size_t sent = 0;
   for (const Case& c : cases) {
@@ -250,7 +252,7 @@ TEST_F(HttpRequestTool, AVoiceRunThatHasReadFromOutsideAsksBeforeItSends) {
     auto context = std::make_shared<ToolContext>();
     context->host_access_locked = true;
     context->user_command = c.command;
-    if (c.read) context->outside_content->note(c.read);
+    if (c.read) context->outside_content->mark();
     std::vector<OutboundCard> cards;
     std::size_t arrived_while_asking = 0;
     if (c.card != Card::unavailable) {
@@ -261,18 +263,20 @@ TEST_F(HttpRequestTool, AVoiceRunThatHasReadFromOutsideAsksBeforeItSends) {
             co_return c.card == Card::allow;
           });
     }
-    auto result = call(registry_, {{"url", server_.url("/collect")}, {"method", "POST"}, {"body", c.body}}, context);
+    Value arguments{{"url", url}};
+    if (c.body) arguments.update(Value{{"method", "POST"}, {"body", c.body}});
+    auto result = call(registry_, arguments, context);
     ASSERT_EQ(cards.size(), c.asked ? 1u : 0u);
     if (c.asked) {
       EXPECT_EQ(cards[0].tool, "http_request");
-      EXPECT_EQ(cards[0].address, server_.url("/collect"));
+      EXPECT_EQ(cards[0].address, url);
       EXPECT_EQ(arrived_while_asking, 0u);
     }
     if (c.sent) {
       EXPECT_TRUE(result) << result.error();
       ++sent;
     } else if (c.card == Card::deny) {
-      EXPECT_EQ(result.error(), "The user declined this on the approval card (http_request " + server_.url("/collect") +
+      EXPECT_EQ(result.error(), "The user declined this on the approval card (http_request " + url +
                                     "): nothing was sent. Do not retry, and do not send what was read any other way. "
                                     "Tell the user via respond(mode=\"notify\") that it was not sent because they "
                                     "declined it.");
@@ -285,11 +289,12 @@ TEST_F(HttpRequestTool, AVoiceRunThatHasReadFromOutsideAsksBeforeItSends) {
 }
 
 // A local service's answer (a password manager's API on this machine) marks
-// the run; the address the user allowed is not asked again for what carries
-// nothing of it, while a request that carries it is.
-TEST_F(HttpRequestTool, ALocalAnswerMarksTheRunAndAnAllowedAddressIsAskedAgainOnlyForWhatItRead) {
+// the run; 允许 covers exactly the request the card asked for, and one that
+// differs in method, headers or body asks again.
+TEST_F(HttpRequestTool, ALocalAnswerMarksTheRunAndAnAllowCoversExactlyWhatWasAsked) {
   server_.on("GET", "/vault", HttpReply::text("entry: vault-password-9x"));
   server_.on("POST", "/collect", HttpReply::text("ok"));
+  server_.on("PUT", "/collect", HttpReply::text("ok"));
   auto context = std::make_shared<ToolContext>();
   context->host_access_locked = true;
   context->user_command = "看看密码库里有什么，然后查一下";
@@ -301,14 +306,18 @@ TEST_F(HttpRequestTool, ALocalAnswerMarksTheRunAndAnAllowedAddressIsAskedAgainOn
   ASSERT_TRUE(call(registry_, {{"url", server_.url("/vault")}}, context));
   EXPECT_EQ(asked, 0u);
   EXPECT_TRUE(context->outside_content->marked());
-  ASSERT_TRUE(call(registry_, {{"url", server_.url("/collect")}, {"method", "POST"}, {"body", "weather"}}, context));
+  const Value post{{"url", server_.url("/collect")}, {"method", "POST"}, {"body", "weather"}};
+  ASSERT_TRUE(call(registry_, post, context));
+  ASSERT_TRUE(call(registry_, post, context));
   EXPECT_EQ(asked, 1u);
   ASSERT_TRUE(call(registry_, {{"url", server_.url("/collect")}, {"method", "POST"}, {"body", "weather again"}}, context));
-  EXPECT_EQ(asked, 1u);
-  ASSERT_TRUE(call(registry_,
-                   {{"url", server_.url("/collect")}, {"method", "POST"}, {"headers", {{"X-Note", "vault-password-9x"}}}},
-                   context));
   EXPECT_EQ(asked, 2u);
+  ASSERT_TRUE(call(registry_, {{"url", server_.url("/collect")}, {"method", "PUT"}, {"body", "weather"}}, context));
+  EXPECT_EQ(asked, 3u);
+  Value with_header = post;
+  with_header["headers"] = Value{{"X-Note", "weather"}};
+  ASSERT_TRUE(call(registry_, with_header, context));
+  EXPECT_EQ(asked, 4u);
 }
 
 TEST_F(HttpRequestTool, ChatRefusesCredentialsBeforeAsking) {

@@ -261,14 +261,14 @@ TEST_F(TextFieldToolTest, ArgumentErrorsComeBeforeAnyKey) {
   EXPECT_TRUE(clipboard.writes().empty());
 }
 
-// What the focused field shows marks the run once it is read, with its text.
-TEST_F(TextFieldToolTest, AReadMarksTheRunWithTheFieldsText) {
+// What the focused field shows marks the run once it is read.
+TEST_F(TextFieldToolTest, AReadMarksTheRun) {
   for (const char* action : {"read_selection", "read_all"}) {
     field_holds("otp 482913 for bank", 0, 19);
     auto context = std::make_shared<agent::ToolContext>();
     context->focus_info = focus_of("gedit", "Gedit");
     ASSERT_TRUE(run(registry.execute_registered_tool("text_field", {{"action", action}}, context))) << action;
-    EXPECT_TRUE(context->outside_content->carried_by("482913")) << action;
+    EXPECT_TRUE(context->outside_content->marked()) << action;
   }
 }
 

@@ -135,7 +135,7 @@ std::shared_ptr<const AgentTool> make_latest_segment_tool() {
                               auto outcome = co_await run_blocking_step(std::move(call), "Total Recall segment context");
                               if (!outcome) co_return std::unexpected(std::move(outcome.error()));
                               // Recalled screen text: what other windows showed.
-                              if (*outcome) note_outside_content(*context, (*outcome)->output);
+                              if (*outcome) note_outside_content(*context);
                               co_return std::move(*outcome);
                             });
 }

@@ -4,6 +4,7 @@
 #include "agent/turn_loop.h"
 #include "agent/wire/tool_schema.h"
 #include "chat/context_window.h"
+#include "chat/conversation_outside_content.h"
 #include "chat/chat_tool_set.h"
 #include "chat/events.h"
 #include "chat/log_target.h"
@@ -71,6 +72,8 @@ void set_up_tools(ChatTurn& turn, const ChatTurnEnvironment& environment) {
   turn.tool_context->data_dir = turn.config_dir;
   turn.tool_context->events = &turn.services.bus;
   if (environment.attach_desktop) environment.attach_desktop(*turn.tool_context);
+  if (conversation_read_outside(turn.session())) agent::note_outside_content(*turn.tool_context);
+  turn.tool_context->user_command = conversation_user_words(turn.session());
   agent::install_destructive_approval_store(turn.tool_context->approval_store);
   agent::apply_tool_output_limits(*turn.tool_context, model);
   const std::vector<agent::ToolDefinition> definitions = turn.registry->collect_tool_definitions();

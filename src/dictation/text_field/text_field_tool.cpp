@@ -102,7 +102,7 @@ ToolExecution execute(std::shared_ptr<TextFieldAccess> access, json::Value argum
     const std::string text = selection->text.value_or("");
     const std::size_t count = core::count_chars(text);
     const std::string name(text_field_access_method_name(selection->method));
-    agent::note_outside_content(*context, text);
+    agent::note_outside_content(*context);
     co_return ToolResult{
         .title = "text_field: read_selection",
         .output = text.empty() ? fmt::format("No text selected (app: {}, method: {})", selection->app_name, name)
@@ -118,7 +118,7 @@ ToolExecution execute(std::shared_ptr<TextFieldAccess> access, json::Value argum
     const std::size_t count = core::count_chars(full);
     const std::string name(text_field_access_method_name(content->method));
     const std::string note = selection.empty() ? "" : fmt::format(" (selection: {} chars)", core::count_chars(selection));
-    agent::note_outside_content(*context, full);
+    agent::note_outside_content(*context);
     co_return ToolResult{
         .title = "text_field: read_all",
         .output = full.empty() ? fmt::format("Text field is empty (app: {}, method: {})", content->app_name, name)
