@@ -5,6 +5,7 @@
 
 #include "core/text.h"
 #include "json/read_write.h"
+#include "total_recall/learning/outgoing_text.h"
 
 namespace orvane::agent {
 
@@ -156,7 +157,9 @@ std::string redact_trace_text(std::string_view text) {
   std::string out(text);
   redact_tokens(out, kBearerPrefix, true);
   for (const auto prefix : kKeyPrefixes) redact_tokens(out, prefix, false);
-  return out;
+  // The agent's log shows the trace: a secret's value in a tool's arguments
+  // or results goes there masked, as on every road out.
+  return total_recall::learning::outgoing_text(out);
 }
 
 std::string redact_trace_url(std::string_view url) {

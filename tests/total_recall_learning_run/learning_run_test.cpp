@@ -6,6 +6,7 @@
 
 #include "learning_run_fixture.h"
 #include "log/log.h"
+#include "support/stored_secrets.h"
 #include "total_recall/learning/learning_records_json.h"
 #include "total_recall_learning_run/episode_learning.h"
 
@@ -342,6 +343,52 @@ TEST_F(LearningRun, ASummaryRefusedTwiceLeavesTheEpisodeLearned) {
   ASSERT_EQ(model.requests().size(), 3u);
   const std::string answered = model.requests()[1].body;
   EXPECT_NE(answered.find("含有它的内容：\\n新的 token 是 Xk9mQ2vL7pR4tW8y"), std::string::npos) << answered;
+}
+
+// Two runs over a dictionary and a note that hold secrets, each writing
+// secrets of its own: a summary with a key in its sentence, one that is
+// nothing but a password, a note's update and a dictionary term holding
+// one. Whatever the tools masked, refused or failed, no line of the log
+// (its file and the console get the same lines) holds a value.
+TEST_F(LearningRun, NoLogLineHoldsASecretTheRunsReadOrWrote) {
+  const std::string id = segment().segment_id;
+  test::write_file(config / "memory" / "dictionary.md", std::string(test::kDictionaryWithSecrets));
+  test::write_file(config / "memory" / "knowledge" / "家里网络.md", std::string(test::kNoteWithSecrets));
+  const std::string written_key = "Xk9mQ2vL7pR4tW8y";
+  const std::string written_password = "Hn4#qT8!zW2p";
+  const auto summary = [&](std::string text) {
+    return Value{{"segment_id", id}, {"run_id", "r"}, {"summary", std::move(text)}};
+  };
+  reply(chat_reply(std::nullopt,
+                   {{"c1", "read_memory_document", {{"document", "dictionary"}}},
+                    {"c2", "read_knowledge_note", {{"target_document", "memory/knowledge/家里网络.md"}}},
+                    {"c3", "write_episode_summary", summary("用户在项目群里发了消息。\n新的 token 是 " + written_key)},
+                    {"c4", "learn_dictionary",
+                     {{"segment_id", id},
+                      {"ops", {{{"type", "add_term"}, {"term", "密码 " + written_password}, {"evidence_ids", ids},
+                                {"reason", "产品名"}}}}}},
+                    {"c5", "update_knowledge_note",
+                     {{"segment_id", id},
+                      {"target_document", "memory/knowledge/家里网络.md"},
+                      {"mode", "append"},
+                      {"append_content", "## 访客\n访客网络密码：" + written_password},
+                      {"evidence_ids", ids},
+                      {"confidence", 0.9},
+                      {"risk", "low"},
+                      {"reason", "家里网络"}}}}));
+  reply(chat_reply("学习完成"));
+  log::Capture log;
+  ASSERT_TRUE(run());
+  reply(chat_reply(std::nullopt, {{"c6", "write_episode_summary", summary("密码：" + written_password)}}));
+  reply(chat_reply("学习完成"));
+  ASSERT_TRUE(run(/*retry=*/true));
+
+  std::string logged;
+  for (const log::CapturedLine& line : log.lines()) logged += line.message + "\n";
+  EXPECT_TRUE(test::holds_no_stored_secret(logged));
+  EXPECT_EQ(logged.find(written_key), std::string::npos) << logged;
+  EXPECT_EQ(logged.find(written_password), std::string::npos) << logged;
+  EXPECT_NE(logged.find("[Agent] Tool error for write_episode_summary"), std::string::npos) << logged;
 }
 
 TEST_F(LearningRun, AnUnknownEpisodeIsRefusedWithNothingAnnounced) {
