@@ -714,8 +714,9 @@ TEST_F(LearningTools, ANoteTheModelCopiedMaskedKeepsItsValues) {
     arguments[std::string(mode) == "append" ? "append_content" : "new_content"] = merged;
     EXPECT_EQ(call_json(make_update_knowledge_note_tool(kRun), arguments).at("status"), "applied");
     const std::string written = test::read_file(memory() / "knowledge" / "家里网络.md");
-    for (const std::string_view value : test::kStoredSecretValues) {
-      if (value != test::kStoredSecretValues[4]) EXPECT_NE(written.find(value), std::string::npos) << value << written;
+    // Every value of the note (the dictionary's own key is not among them).
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_NE(written.find(test::kStoredSecretValues[i]), std::string::npos) << test::kStoredSecretValues[i] << written;
     }
     EXPECT_NE(written.find("访客网络 Guest-5G"), std::string::npos) << written;
   }

@@ -53,8 +53,9 @@ TEST_F(OutgoingDictionary, NoSecretValueLeavesAndEveryOrdinaryWordDoes) {
   config.auth.emplace().user.emplace();
   const auto context = build_correction_context(config, {}, "keyboard_toggle");
   ASSERT_TRUE(context);
-  EXPECT_TRUE(test::holds_no_stored_secret(context->dictionary));
-  EXPECT_TRUE(test::holds_every_ordinary_word(context->dictionary));
+  ASSERT_TRUE(context->dictionary);
+  EXPECT_TRUE(test::holds_no_stored_secret(*context->dictionary));
+  EXPECT_TRUE(test::holds_every_ordinary_word(*context->dictionary));
   EXPECT_EQ(memory::dictionary_text(), test::kDictionaryWithSecrets);
 }
 
