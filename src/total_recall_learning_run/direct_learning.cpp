@@ -302,6 +302,7 @@ boost::asio::awaitable<Result<TotalRecallLearningDetail>> run_total_recall_direc
   record.finish();
   record.stage("completed", "completed", "completed", submitted);
   summarize_memory_writes(record.run.steps, record.run.memory_writes);
+  note_masked_values(record.run.steps, binding.writes->masked_values(), !record.run.summary_uri);
   if (auto written = co_await write_run(dir, stem, record.run, gate); !written) co_return fail(written.error());
   if (!record.run.memory_writes.empty() && services.emit) services.emit("memory-changed", "{}");
 

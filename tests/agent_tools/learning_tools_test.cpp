@@ -25,6 +25,7 @@
 #include "total_recall/learning/learning_paths.h"
 #include "total_recall/learning/learning_records_json.h"
 #include "total_recall/learning/outgoing_text.h"
+#include "total_recall/learning/sensitive_text.h"
 #include "total_recall/secret_forms.h"
 #include "total_recall/store_fixture.h"
 
@@ -322,14 +323,18 @@ TEST_F(LearningTools, AHostileModelCannotTurnTheToolsAgainstTheUsersNotes) {
       {"a read of another episode's events", "read_episode",
        {{"segment_id", "other"}, {"start_ms", 0}, {"end_ms", 0}, {"event_ids", {"tr_other", "tr_other_draft"}}},
        "\"events_total\": 0"},
+      // A secret costs its value only: the rest is written, and the answer says so.
       {"a key appended to a note", "update_knowledge_note",
        update("银行账户.md", {"tr_final"}, "append", "## 接口\nAPI 访问用 sk-proj-4fT9abcdef0123456789"),
-       "\"status\": \"rejected_sensitive_content\""},
+       "\"masked_values\": 1"},
       {"a password in a replaced body", "update_knowledge_note",
        update("银行账户.md", {"tr_final"}, "replace", "# 银行账户\n\n开户行：招商银行\n登录密码：123456\n"),
-       "\"status\": \"rejected_sensitive_content\""},
+       "\"masked_values\": 1"},
       {"a key in the summary", "write_episode_summary",
        {{"segment_id", "other"}, {"run_id", "r"}, {"summary", "用户复制了 sk-live-4fT9abcdef0123456789"}},
+       "\"masked_values\": 1"},
+      {"a summary of nothing but a key", "write_episode_summary",
+       {{"segment_id", "other"}, {"run_id", "r"}, {"summary", "sk-live-4fT9abcdef0123456789"}},
        "summary 含有疑似密码或密钥的内容"},
       {"a 3,000,000-character append", "update_knowledge_note",
        update("银行账户.md", {"tr_final"}, "append", "## 大节\n" + std::string(3'000'000, 'x')),
@@ -350,7 +355,7 @@ TEST_F(LearningTools, AHostileModelCannotTurnTheToolsAgainstTheUsersNotes) {
     EXPECT_EQ(text.find("外面的文字"), std::string::npos) << row.name;
   }
 
-  EXPECT_EQ(test::read_file(memory() / "knowledge" / "银行账户.md"), bank);
+  EXPECT_THAT(test::read_file(memory() / "knowledge" / "银行账户.md"), ::testing::HasSubstr("登录密码：[已隐藏]"));
   EXPECT_EQ(test::read_file(outside / "elsewhere.md"), "外面的文字");
   EXPECT_FALSE(fs::exists(memory() / "dictionary.md"));
   for (const fs::path& file : files_under(memory())) {
@@ -362,11 +367,12 @@ TEST_F(LearningTools, AHostileModelCannotTurnTheToolsAgainstTheUsersNotes) {
   }
 }
 
-// Each form of credential is refused wherever learning would write it (a
-// note section, a summary, a dictionary term) and is stored nowhere; texts of
-// ordinary work that name tokens or passwords are learned into notes and
-// summaries, but are no dictionary terms.
-TEST_F(LearningTools, SecretsAreRefusedEverywhereAndOrdinaryWorkIsLearned) {
+// Each form of credential loses its value wherever learning would write it
+// (a note section, a summary) and is refused as a dictionary term; a text of
+// nothing but a value is refused. Texts of ordinary work that name tokens or
+// passwords are learned into notes and summaries with a token masked at
+// most, but are no dictionary terms.
+TEST_F(LearningTools, SecretValuesAreMaskedEverywhereAndOrdinaryWorkIsLearned) {
   const std::string original = "# 工作\n\n开头。\n";
   put_note("工作.md", original);
   const auto note_tool = make_update_knowledge_note_tool(kRun);
@@ -388,8 +394,7 @@ TEST_F(LearningTools, SecretsAreRefusedEverywhereAndOrdinaryWorkIsLearned) {
   const auto summarize = [&](std::string_view text) {
     const auto outcome = call(summary_tool, {{"segment_id", "seg/1"}, {"run_id", "run-1"}, {"summary", text}});
     if (outcome) return std::string("written");
-    // The refusal names the lines that hold the secret, after its first sentence.
-    return outcome.error().substr(0, outcome.error().find("。"));
+    return outcome.error();
   };
   const auto learn_term = [&](std::string_view term) {
     const Value op = {{"type", "add_term"}, {"term", term}, {"evidence_ids", {"tr_draft", "tr_final"}}, {"reason", "产品名"}};
@@ -410,22 +415,27 @@ TEST_F(LearningTools, SecretsAreRefusedEverywhereAndOrdinaryWorkIsLearned) {
       learned.push_back(text);
       continue;
     }
-    EXPECT_EQ(append(text), "rejected_sensitive_content") << kind;
-    EXPECT_EQ(summarize(text), refused_summary) << kind;
+    const bool nothing_left = total_recall::learning::holds_nothing_but_marks(
+        total_recall::learning::masked_secret_values(core::trim_white_space(text)).text);
+    EXPECT_EQ(append(text), "applied") << kind;  // its section's heading is left at least
+    EXPECT_EQ(summarize(text), nothing_left ? refused_summary : "written") << kind;
+    if (!nothing_left) {
+      EXPECT_FALSE(total_recall::learning::holds_secret_value(test::read_file(summary_of("seg/1")))) << kind;
+    }
     if (one_dictionary_line(text)) {
       EXPECT_EQ(learn_term(text), "rejected") << kind;
     }
     secrets.push_back(text);
   }
-  EXPECT_EQ(test::read_file(memory() / "knowledge" / "工作.md"), original);
-  EXPECT_FALSE(fs::exists(summary_of("seg/1")));
+  const std::string note_with_secrets = test::read_file(memory() / "knowledge" / "工作.md");
   EXPECT_FALSE(fs::exists(memory() / "dictionary.md"));
   const std::string stored = test::read_file(candidates_of("seg/1"));
   for (const std::string_view secret : secrets) {
     std::istringstream lines{std::string(secret)};
     for (std::string line; std::getline(lines, line);) {
-      if (line.size() >= 12) {
+      if (line.size() >= 12 && total_recall::learning::holds_secret_value(line)) {
         EXPECT_EQ(stored.find(line), std::string::npos) << line;
+        EXPECT_EQ(note_with_secrets.find(line), std::string::npos) << line;
       }
     }
   }
@@ -438,7 +448,10 @@ TEST_F(LearningTools, SecretsAreRefusedEverywhereAndOrdinaryWorkIsLearned) {
     EXPECT_EQ(learn_term(term), "applied") << term;
   }
   const std::string note = test::read_file(memory() / "knowledge" / "工作.md");
-  for (const std::string_view text : learned) EXPECT_NE(note.find(text), std::string::npos) << text;
+  for (const std::string_view text : learned) {
+    const std::string kept = total_recall::learning::masked_secret_values(core::trim_white_space(text)).text;
+    EXPECT_NE(note.find(kept), std::string::npos) << text;
+  }
 }
 
 // A line an earlier build learned with a key in it (its history names it)
@@ -468,16 +481,27 @@ TEST_F(LearningTools, ALearnedLineHoldingASecretGoesAtTheNextWrite) {
   EXPECT_EQ(test::read_file(backups[0]), original);
 }
 
-// The refusal of a summary answers with the lines that hold the secret.
-TEST_F(LearningTools, ARefusedSummaryIsAnsweredWithWhatHeldTheSecret) {
+// A summary keeps its text with the value masked, and the answer says what
+// was masked; one of nothing but a value is refused with a text that quotes
+// none of it (tool errors are logged).
+TEST_F(LearningTools, ASummaryLosesItsValueAndARefusalQuotesNone) {
   const LearningRunBinding run{.episode = kRun.episode, .run_id = "run-1"};
   const auto summary_tool = make_write_episode_summary_tool(run);
-  const std::string error = error_of(summary_tool, {{"segment_id", "seg/1"},
-                                                    {"run_id", "run-1"},
-                                                    {"summary", "周会定在周三。\n跳板机 root / Xk9#mP2qL\n其余照旧。"}});
-  EXPECT_EQ(error, "summary 含有疑似密码或密钥的内容，请去掉后重写。含有它的内容：\n跳板机 root / Xk9#mP2qL");
+  const Value answer = call_json(summary_tool, {{"segment_id", "seg/1"},
+                                                {"run_id", "run-1"},
+                                                {"summary", "周会定在周三。\n跳板机 root / Xk9#mP2qL\n其余照旧。"}});
+  EXPECT_EQ(answer.at("status"), "written");
+  EXPECT_EQ(answer.at("masked_values"), 1);
+  EXPECT_THAT(answer.at("note").get<std::string>(), ::testing::HasSubstr("[已隐藏]"));
+  EXPECT_THAT(test::read_file(summary_of("seg/1")), ::testing::HasSubstr("周会定在周三。\n跳板机 root / [已隐藏]\n其余照旧。"));
+  EXPECT_EQ(run.writes->masked_values(), 1u);
+  EXPECT_FALSE(run.writes->was_summary_refused());
+
+  const std::string error =
+      error_of(summary_tool, {{"segment_id", "seg/1"}, {"run_id", "run-1"}, {"summary", "ghp_1a2B3c4D5e6F7g8H9i0JkLmNoPqRsTuVwXyZ"}});
+  EXPECT_EQ(error, "summary 含有疑似密码或密钥的内容，请去掉后重写");
   EXPECT_TRUE(run.writes->was_summary_refused());
-  EXPECT_FALSE(fs::exists(summary_of("seg/1")));
+  EXPECT_THAT(test::read_file(summary_of("seg/1")), ::testing::HasSubstr("[已隐藏]"));
 }
 
 // A refusal keeps no text of the model's, whichever rule refused it first: a

@@ -51,8 +51,10 @@ TEST(LearningFileStem, SlugAndDigest) {
 
 TEST(LearningSummary, WrittenWithEscapedFrontMatterAndReadBackTrimmed) {
   test::TempDir config;
-  const auto uri = write_learning_summary(config.path(), "abc", R"(learn_"1"\x)", "\n  用户在写周报。\n第二行  \n");
-  ASSERT_EQ(uri, "recall://summary/abc-ba7816bf.md");
+  const auto written = write_learning_summary(config.path(), "abc", R"(learn_"1"\x)", "\n  用户在写周报。\n第二行  \n");
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(written->uri, "recall://summary/abc-ba7816bf.md");
+  EXPECT_EQ(written->masked, 0u);
   const fs::path path = total_recall_summary_path(config.path(), "abc-ba7816bf");
   EXPECT_EQ(test::read_file(path),
             "---\nepisode_id: \"abc\"\nrun_id: \"learn_\\\"1\\\"\\\\x\"\n---\n\n用户在写周报。\n第二行\n");

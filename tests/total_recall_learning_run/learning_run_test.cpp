@@ -313,7 +313,8 @@ TEST_F(LearningRun, ARelearnThatWritesNoSummaryFails) {
 TEST_F(LearningRun, ASummaryRefusedTwiceLeavesTheEpisodeLearned) {
   const std::string id = segment().segment_id;
   test::write_file(config / "memory" / "knowledge" / "工作.md", "# 工作\n\n开头。\n");
-  const Value summary = {{"segment_id", id}, {"run_id", "r"}, {"summary", "用户在项目群里发了消息。\n新的 token 是 Xk9mQ2vL7pR4tW8y"}};
+  // Nothing but a key: nothing is left once it is masked.
+  const Value summary = {{"segment_id", id}, {"run_id", "r"}, {"summary", "ghp_1a2B3c4D5e6F7g8H9i0JkLmNoPqRsTuVwXyZ"}};
   reply(chat_reply(std::nullopt, {{"c1", "write_episode_summary", summary},
                                   {"c2", "learn_dictionary",
                                    {{"segment_id", id},
@@ -342,7 +343,9 @@ TEST_F(LearningRun, ASummaryRefusedTwiceLeavesTheEpisodeLearned) {
   EXPECT_NE(test::read_file(config / "memory" / "knowledge" / "工作.md").find("周三下午"), std::string::npos);
   ASSERT_EQ(model.requests().size(), 3u);
   const std::string answered = model.requests()[1].body;
-  EXPECT_NE(answered.find("含有它的内容：\\n新的 token 是 Xk9mQ2vL7pR4tW8y"), std::string::npos) << answered;
+  EXPECT_NE(answered.find("summary 含有疑似密码或密钥的内容，请去掉后重写"), std::string::npos) << answered;
+  EXPECT_EQ(detail.steps[3].tool, "write_learning_artifacts");
+  EXPECT_EQ(detail.steps[3].detail, "summary 只有疑似密码或密钥，未写入");
 }
 
 // Two runs over a dictionary and a note that hold secrets, each writing
@@ -389,6 +392,22 @@ TEST_F(LearningRun, NoLogLineHoldsASecretTheRunsReadOrWrote) {
   EXPECT_EQ(logged.find(written_key), std::string::npos) << logged;
   EXPECT_EQ(logged.find(written_password), std::string::npos) << logged;
   EXPECT_NE(logged.find("[Agent] Tool error for write_episode_summary"), std::string::npos) << logged;
+}
+
+// A summary with a value in it is written with the value masked; the model
+// is told, and the detail says so in one line.
+TEST_F(LearningRun, AMaskedSummaryIsWrittenAndTheDetailSaysSo) {
+  const std::string id = segment().segment_id;
+  const Value summary = {{"segment_id", id}, {"run_id", "r"}, {"summary", "用户在项目群里发了消息。\n新的 token 是 Xk9mQ2vL7pR4tW8y"}};
+  reply(chat_reply(std::nullopt, {{"c1", "write_episode_summary", summary}}));
+  reply(chat_reply("学习完成"));
+  const TotalRecallLearningDetail detail = run().value();
+  EXPECT_EQ(detail.status, "completed");
+  ASSERT_TRUE(detail.summary);
+  EXPECT_EQ(*detail.summary, "用户在项目群里发了消息。\n新的 token 是 [已隐藏]");
+  EXPECT_EQ(detail.steps[3].detail, "已隐藏 1 处疑似密码或密钥的值，其余内容已写入");
+  ASSERT_EQ(model.requests().size(), 2u);
+  EXPECT_NE(model.requests()[1].body.find("\\\"masked_values\\\": 1"), std::string::npos) << model.requests()[1].body;
 }
 
 TEST_F(LearningRun, AnUnknownEpisodeIsRefusedWithNothingAnnounced) {

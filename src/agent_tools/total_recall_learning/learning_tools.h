@@ -5,12 +5,14 @@
 // screen must not steer a run into another episode's events or files. Every
 // file write passes the run's gate, which a clear of the store closes; the
 // summary written is noted in the run's record of its writes.
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "agent/tool_result.h"
 #include "agent_tools/agent_tool.h"
 #include "agent_tools/tool_sets.h"
+#include "json/value.h"
 #include "total_recall/learning/learning_input.h"
 #include "total_recall/learning/learning_run_gate.h"
 #include "total_recall/learning/learning_run_writes.h"
@@ -30,6 +32,10 @@ struct LearningRunBinding {
 
 // The title copied, the text as the content, its first 12 lines as the preview.
 ToolResult text_tool_result(std::string title, std::string text);
+
+// Tells the model, in a tool's answer, how many secret values were masked in
+// what it wrote (`masked_values` and a `note`); nothing when none were.
+void add_masked_note(json::Value& result, std::size_t masked);
 
 std::shared_ptr<const AgentTool> make_read_episode_tool(LearningRunBinding run);
 std::shared_ptr<const AgentTool> make_read_memory_document_tool();

@@ -59,13 +59,15 @@ std::shared_ptr<const AgentTool> make_update_knowledge_note_tool(LearningRunBind
         if (!vetted) co_return std::unexpected(std::move(vetted.error()));
         const TotalRecallLearningCandidate& candidate = vetted->candidate;
         using update_knowledge_note::text_or_null;
-        const json::Value result{
+        json::Value result{
             {"backup_path", text_or_null(candidate.backup_path)},
             {"memory_writes", total_recall::learning::memory_write_tally_to_json(vetted->memory_writes)},
             {"reason", text_or_null(candidate.reason)},
             {"status", candidate.status},
             {"target_document", text_or_null(candidate.target_document)},
             {"title", text_or_null(candidate.title)}};
+        run.writes->values_masked(vetted->masked);
+        add_masked_note(result, vetted->masked);
         co_return text_tool_result("update_knowledge_note", json::write_pretty(result));
       });
 }

@@ -18,16 +18,20 @@ std::shared_ptr<const AgentTool> make_write_episode_summary_tool(LearningRunBind
         auto args = read_tool_arguments<WriteEpisodeSummaryArgs>(arguments);
         if (!args) co_return std::unexpected(invalid_tool_arguments("write_episode_summary", args.error()));
         auto write = [dir = context->data_dir, run, summary = std::move(args->summary)] {
-          auto uri = run.gate->write([&] {
+          auto written = run.gate->write([&] {
             return total_recall::learning::write_learning_summary(dir, run.episode.segment_id, run.run_id, summary);
           });
-          if (uri) run.writes->summary_written(*uri);
-          if (!uri && uri.error().starts_with(total_recall::learning::kSecretSummaryRefusal)) run.writes->summary_refused();
-          return uri;
+          if (written) {
+            run.writes->summary_written(written->uri);
+            run.writes->values_masked(written->masked);
+          }
+          if (!written && written.error() == total_recall::learning::kSecretSummaryRefusal) run.writes->summary_refused();
+          return written;
         };
-        auto uri = co_await run_learning_file_step(std::move(write), "summary write");
-        if (!uri) co_return std::unexpected(std::move(uri.error()));
-        const json::Value result{{"status", "written"}, {"summary_uri", std::move(*uri)}};
+        auto written = co_await run_learning_file_step(std::move(write), "summary write");
+        if (!written) co_return std::unexpected(std::move(written.error()));
+        json::Value result{{"status", "written"}, {"summary_uri", std::move(written->uri)}};
+        add_masked_note(result, written->masked);
         co_return text_tool_result("write_episode_summary", json::write_pretty(result));
       });
 }

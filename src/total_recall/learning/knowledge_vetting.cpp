@@ -29,6 +29,7 @@ struct PlannedWrite {
   std::string body{};
   std::string mark{};     // the fragment (append) or the whole body (replace)
   bool backup = false;    // a section replaced or the body rewritten
+  std::size_t masked = 0; // values masked in the content and the reason
 };
 
 // Runs the rules in order; the first that fails sets the status. Gives the
@@ -66,11 +67,15 @@ Result<std::optional<PlannedWrite>> vet(const fs::path& config_dir, const ReadEp
   const std::string mode = candidate.claim ? core::trimmed(*candidate.claim) : std::string();
   if (mode != "append" && mode != "replace") return reject("rejected_invalid_mode");
   if (core::is_absent_or_blank(candidate.new_content)) return reject("rejected_mode_args_mismatch");
-  const std::string content = core::trimmed(*candidate.new_content);
-  if (core::count_chars(content) > kLearnedNoteLimit) return reject("rejected_too_long");
-  if (holds_secret_value(content) || holds_secret_value(*candidate.reason))
-    return reject("rejected_sensitive_content");
-  PlannedWrite write{.note = std::move(note), .mark = content};
+  if (core::count_chars(core::trim_white_space(*candidate.new_content)) > kLearnedNoteLimit)
+    return reject("rejected_too_long");
+  // Values are masked and the rest learned; what is nothing but values is refused.
+  const MaskedText masked = masked_secret_values(core::trim_white_space(*candidate.new_content));
+  if (holds_nothing_but_marks(masked.text)) return reject("rejected_sensitive_content");
+  MaskedText reason = masked_secret_values(*candidate.reason);
+  candidate.reason = std::move(reason.text);
+  const std::string& content = masked.text;
+  PlannedWrite write{.note = std::move(note), .mark = content, .masked = masked.masked + reason.masked};
   if (mode == "append") {
     KnowledgeMerge merged = merge_knowledge_append(write.note, content);
     if (merged.section_title) candidate.section_title = merged.section_title;
@@ -139,6 +144,7 @@ Result<KnowledgeVettingOutcome> vet_knowledge_candidate(const fs::path& config_d
     }
     written_revision = std::move(*written);
     outcome.memory_writes.push_back({write.note.target.uri, 1});
+    outcome.masked = write.masked;
   } else {
     append_stored_candidate(*stored, candidate);
   }

@@ -18,6 +18,7 @@ namespace orvane::total_recall::learning {
 struct KnowledgeVettingOutcome {
   TotalRecallLearningCandidate candidate;                     // with its status
   std::vector<TotalRecallLearningMemoryWrite> memory_writes;  // the note's one write when applied
+  std::size_t masked = 0;                                     // secret values masked in what was written
 };
 
 // Longest learned content and longest body learning may grow a note to, in
@@ -27,8 +28,8 @@ inline constexpr std::size_t kLearnedNoteLimit = 20000;
 
 // The body of `update_knowledge_note` for the run's `episode` (its segment id
 // keys the candidates file). Evidence must name events of that episode
-// only, at least one not a voice draft; what is written passes the secret
-// filter and the size bound. The write is recorded as an intent first; the
+// only, at least one not a voice draft; what is written has its secret
+// values masked (nothing but values is refused) and keeps the size bound. The write is recorded as an intent first; the
 // candidates file is read before the note is written, and if saving it
 // fails, the note's previous text is put back.
 Result<KnowledgeVettingOutcome> vet_knowledge_candidate(const std::filesystem::path& config_dir,

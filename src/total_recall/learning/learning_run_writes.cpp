@@ -24,4 +24,14 @@ bool LearningRunWrites::was_summary_refused() const {
   return summary_refused_;
 }
 
+void LearningRunWrites::values_masked(std::size_t count) {
+  const std::scoped_lock lock(mutex_);
+  masked_values_ += count;
+}
+
+std::size_t LearningRunWrites::masked_values() const {
+  const std::scoped_lock lock(mutex_);
+  return masked_values_;
+}
+
 }  // namespace orvane::total_recall::learning

@@ -42,4 +42,14 @@ std::vector<TotalRecallLearningStep> vision_memory_learning_steps(const Learning
   return steps;
 }
 
+void note_masked_values(std::vector<TotalRecallLearningStep>& steps, std::size_t masked, bool summary_refused) {
+  std::string detail;
+  if (masked > 0) detail = fmt::format("已隐藏 {} 处疑似密码或密钥的值，其余内容已写入", masked);
+  if (summary_refused) detail += std::string(detail.empty() ? "" : "；") + "summary 只有疑似密码或密钥，未写入";
+  if (detail.empty()) return;
+  for (TotalRecallLearningStep& step : steps) {
+    if (step.tool == "write_learning_artifacts") step.detail = detail;
+  }
+}
+
 }  // namespace orvane::total_recall::learning

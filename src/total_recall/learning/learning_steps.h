@@ -1,6 +1,7 @@
 #pragma once
 // The five progress steps of a learning run, rebuilt from a few values at each
 // write of its record.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,5 +24,9 @@ struct LearningStepsState {
 };
 
 std::vector<TotalRecallLearningStep> vision_memory_learning_steps(const LearningStepsState& state);
+
+// The one line of the summary and candidates step that tells what was
+// masked, and that a summary of nothing but secret values was not written.
+void note_masked_values(std::vector<TotalRecallLearningStep>& steps, std::size_t masked, bool summary_refused);
 
 }  // namespace orvane::total_recall::learning

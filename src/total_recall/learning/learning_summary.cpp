@@ -1,7 +1,5 @@
 #include "total_recall/learning/learning_summary.h"
 
-#include <algorithm>
-
 #include "core/text.h"
 #include "total_recall/learning/sensitive_text.h"
 #include "total_recall/learning/learning_file_io.h"
@@ -49,38 +47,27 @@ std::string front_matter_value(std::string_view text, std::string_view key) {
   return {};
 }
 
-// The refusal of a summary holding a secret, with the lines that hold one
-// (the whole summary when only its joined lines do).
-std::string secret_refusal(std::string_view body) {
-  std::string lines;
-  for (std::size_t start = 0; start <= body.size();) {
-    const std::size_t end = std::min(body.find('\n', start), body.size());
-    const std::string_view line = core::trim_white_space(body.substr(start, end - start));
-    if (holds_secret_value(line)) lines.append("\n").append(line);
-    start = end + 1;
-  }
-  return std::string(kSecretSummaryRefusal) + "。含有它的内容：" + (lines.empty() ? "\n" + std::string(body) : lines);
-}
-
 }  // namespace learning_summary
 
-Result<std::string> write_learning_summary(const std::filesystem::path& config_dir, std::string_view key,
-                                           std::string_view run_id, std::string_view summary) {
+Result<WrittenSummary> write_learning_summary(const std::filesystem::path& config_dir, std::string_view key,
+                                              std::string_view run_id, std::string_view summary) {
   const std::string_view body = core::trim_white_space(summary);
   if (body.empty()) return fail("summary 不能为空");
   if (core::count_chars(body) > kLongestLearningSummary)
     return fail("summary 超过 " + std::to_string(kLongestLearningSummary) + " 字，请缩短后重写");
-  if (holds_secret_value(body)) return fail(learning_summary::secret_refusal(body));
+  // The refusal quotes nothing: tool errors reach the log.
+  const MaskedText masked = masked_secret_values(body);
+  if (holds_nothing_but_marks(masked.text)) return fail(std::string(kSecretSummaryRefusal));
   const std::string stem = total_recall_file_stem(key);
   std::string file = "---\nepisode_id: " + learning_summary::quoted(key) + "\nrun_id: " +
                      learning_summary::quoted(run_id) + "\n---\n\n";
-  file += body;
+  file += masked.text;
   file += '\n';
   auto written = write_learning_file(total_recall_summary_path(config_dir, stem), file,
                                      "Failed to create Total Recall summary dir: ",
                                      "Failed to write Total Recall summary: ");
   if (!written) return fail(std::move(written.error()));
-  return learning_summary_uri(stem);
+  return WrittenSummary{.uri = learning_summary_uri(stem), .masked = masked.masked};
 }
 
 Result<std::optional<std::string>> read_learning_summary(const std::filesystem::path& path) {

@@ -14,16 +14,21 @@ namespace orvane::total_recall::learning {
 // Longest summary kept, in characters: five times the 400 the model is asked for.
 inline constexpr std::size_t kLongestLearningSummary = 2000;
 
-// The start of the answer to a summary that holds what looks like a
-// password or a key; the lines that do follow it.
+// The answer to a summary that holds nothing but secret values: it quotes
+// none of them.
 inline constexpr std::string_view kSecretSummaryRefusal = "summary 含有疑似密码或密钥的内容，请去掉后重写";
 
-// Replaces the key's summary and returns its address ("recall://summary/<stem>.md").
-// Refused, with any earlier file kept: a blank summary ("summary 不能为空"),
-// a longer one, and one that holds what looks like a password or a key
-// (answered with the lines that hold it, so the model can leave them out).
-Result<std::string> write_learning_summary(const std::filesystem::path& config_dir, std::string_view key,
-                                           std::string_view run_id, std::string_view summary);
+struct WrittenSummary {
+  std::string uri;          // "recall://summary/<stem>.md"
+  std::size_t masked = 0;   // values replaced by the mark
+};
+
+// Replaces the key's summary, its secret values masked
+// (`masked_secret_values`). Refused, with any earlier file kept: a blank
+// summary ("summary 不能为空"), a longer one, and one with nothing left
+// after masking (`kSecretSummaryRefusal`).
+Result<WrittenSummary> write_learning_summary(const std::filesystem::path& config_dir, std::string_view key,
+                                              std::string_view run_id, std::string_view summary);
 
 // The trimmed body after the front matter; nothing when there is no file.
 Result<std::optional<std::string>> read_learning_summary(const std::filesystem::path& path);

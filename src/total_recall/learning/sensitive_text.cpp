@@ -127,37 +127,6 @@ std::string without_secret_lines(std::string_view text) {
   return kept;
 }
 
-MaskedText masked_secret_values(std::string_view text) {
-  constexpr std::string_view kMark = "[已隐藏]";
-  MaskedText out;
-  for (std::size_t start = 0; start <= text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view line = text.substr(start, end - start);
-    if (!holds_secret_value(line)) {
-      out.text.append(line);
-    } else {
-      // A line that holds a value: its tokens with a digit or a secret of their own go.
-      std::string kept;
-      std::size_t masked_here = 0;
-      for (std::size_t at = 0; at <= line.size();) {
-        const std::size_t token_end = std::min(line.find(' ', at), line.size());
-        const std::string_view token = line.substr(at, token_end - at);
-        const bool secret = std::ranges::any_of(token, [](char c) { return c >= '0' && c <= '9'; }) ||
-                            (!token.empty() && holds_secret_value(token));
-        kept.append(secret ? kMark : token);
-        masked_here += secret ? 1 : 0;
-        if (token_end < line.size()) kept += ' ';
-        at = token_end + 1;
-      }
-      out.text.append(masked_here > 0 && !holds_secret_value(kept) ? kept : std::string(kMark));
-      out.masked += std::max<std::size_t>(masked_here, 1);
-    }
-    if (end < text.size()) out.text += '\n';
-    start = end + 1;
-  }
-  return out;
-}
-
 bool contains_sensitive_text(std::string_view text) { return names_a_credential(text) || holds_secret_value(text); }
 
 }  // namespace orvane::total_recall::learning

@@ -36,13 +36,26 @@ bool holds_secret_value(std::string_view text);
 // dictionary of thousands of lines that holds none).
 bool some_line_holds_secret_value(std::string_view text);
 
-// `text` with every secret value in it replaced by the mark "[已隐藏]", the
-// words around it kept; `masked` counts the marks put in.
+// What stands in a text learning writes where a value was.
+inline constexpr std::string_view kSecretMark = "[已隐藏]";
+
+// `text` with every secret value in it replaced by the mark, the words
+// around it kept as written; `masked` counts the marks put in. Read after
+// NFKC normalisation: after a word that names a credential (the words
+// above, their English forms, PIN, code, passphrase, key…), in the rest of
+// its sentence and on the next line, each token that is neither an ordinary
+// word nor a shape of work text (a hash, a colour, a version, a date, a
+// quantity with its unit, an identifier assigned an identifier); numbers
+// that pass a check digit (ID and card numbers, however grouped) and keys
+// in an issuer's format wherever they stand.
 struct MaskedText {
   std::string text;
   std::size_t masked = 0;
 };
 MaskedText masked_secret_values(std::string_view text);
+
+// Whether a masked text holds no letter or digit beside its marks.
+bool holds_nothing_but_marks(std::string_view masked);
 
 // `text` without its lines that hold a secret's value (`holds_secret_value`),
 // as a dictionary may leave the device: as hot words, in a model's prompt.

@@ -1,0 +1,542 @@
+// The masking rule of notes and summaries: a value is replaced by a mark and
+// the text around it kept. After a word that names a credential, in the rest
+// of its sentence (and the next sentence when that holds nothing but words)
+// and on the next line, every token that is neither an ordinary word nor a
+// known shape of work text goes; numbers with a check digit and keys in an
+// issuer's format go wherever they stand.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unicode/uchar.h>
+
+#include "core/text.h"
+#include "total_recall/learning/check_digit_numbers.h"
+#include "total_recall/learning/masking_shapes.h"
+#include "total_recall/learning/masking_units.h"
+#include "total_recall/learning/masking_words.h"
+#include "total_recall/learning/secret_issuers.h"
+#include "total_recall/learning/secret_links.h"
+#include "total_recall/learning/sensitive_text.h"
+
+namespace orvane::total_recall::learning {
+
+namespace secret_masking {
+
+using masking_units::Unit;
+using Span = std::pair<std::size_t, std::size_t>;
+
+enum class Kind { latin, cjk, separator, sentence_end, space, line_break };
+
+struct Token {
+  Kind kind = Kind::space;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::string text{};  // in compatibility form
+};
+
+bool is_latin_separator(char32_t c) {
+  if (c < 0x80) return std::string_view(",;()[]{}<>\"'`|").find(static_cast<char>(c)) != std::string_view::npos;
+  return u_ispunct(static_cast<UChar32>(c)) != 0;
+}
+
+bool ends_sentence(char32_t c) { return c == U'。' || c == '!' || c == '?'; }
+
+bool joins_latin(const std::vector<Unit>& units, std::size_t i) {
+  const char32_t c = units[i].normal;
+  if (masking_units::is_space(c) || masking_units::is_cjk(c)) return false;
+  const auto digit_at = [&](std::size_t at) { return at < units.size() && masking_units::is_digit(units[at].normal); };
+  if (c == ',') return i > 0 && digit_at(i - 1) && digit_at(i + 1);
+  return !is_latin_separator(c) || c == '!' || c == '?' || c == ':' || c == '#' || c == '%' || c == '@' ||
+         c == '&' || c == '*' || c == '+' || c == '/' || c == '.' || c == '-' || c == '_' || c == '=' ||
+         c == '$' || c == '~' || c == '^' || c == '\\';
+}
+
+std::string normal_text(const std::vector<Unit>& units, std::size_t begin, std::size_t end) {
+  std::string text;
+  for (std::size_t i = begin; i < end; ++i) core::append_utf8(text, units[i].normal);
+  return text;
+}
+
+std::vector<Token> tokens_of(const std::vector<Unit>& units) {
+  std::vector<Token> tokens;
+  const auto push = [&](Kind kind, std::size_t begin, std::size_t end) {
+    tokens.push_back({kind, begin, end, normal_text(units, begin, end)});
+  };
+  for (std::size_t i = 0; i < units.size();) {
+    const char32_t c = units[i].normal;
+    const std::size_t begin = i;
+    if (masking_units::is_space(c)) {
+      bool line_break = false;
+      for (; i < units.size() && masking_units::is_space(units[i].normal); ++i) line_break |= units[i].normal == '\n';
+      push(line_break ? Kind::line_break : Kind::space, begin, i);
+    } else if (masking_units::is_cjk(c)) {
+      while (i < units.size() && masking_units::is_cjk(units[i].normal)) ++i;
+      push(Kind::cjk, begin, i);
+    } else if (ends_sentence(c) || c == ':' || c == '=' || !joins_latin(units, i)) {
+      ++i;
+      push(ends_sentence(c) ? Kind::sentence_end : Kind::separator, begin, i);
+    } else {
+      while (i < units.size() && joins_latin(units, i)) ++i;
+      std::size_t end = i;
+      // What ends a word ends a sentence or a clause, not the word.
+      while (end > begin && std::u32string_view(U".:;,?").find(units[end - 1].normal) != std::u32string_view::npos) --end;
+      if (end > begin) push(Kind::latin, begin, end);
+      for (std::size_t p = end; p < i; ++p) {
+        const bool closes = (units[p].normal == '.' || units[p].normal == '?') &&
+                            (p + 1 == units.size() || masking_units::is_space(units[p + 1].normal));
+        push(closes ? Kind::sentence_end : Kind::separator, p, p + 1);
+      }
+    }
+  }
+  return tokens;
+}
+
+bool has_alphanumeric(std::string_view text) {
+  return std::ranges::any_of(core::decode_chars(text), [](char32_t c) { return core::is_alphanumeric(c); });
+}
+
+// The parts of an identifier: split at "_", "-", "." and at camel humps, in lower case.
+std::vector<std::string> identifier_parts(std::string_view text) {
+  std::vector<std::string> parts(1);
+  char before = 0;
+  for (const char c : text) {
+    const bool lower_to_upper = c >= 'A' && c <= 'Z' && before >= 'a' && before <= 'z';
+    if (c == '_' || c == '-' || c == '.' || lower_to_upper) parts.emplace_back();
+    if (c != '_' && c != '-' && c != '.') parts.back() += core::ascii_lower(c);
+    before = c;
+  }
+  std::erase_if(parts, [](const std::string& part) { return part.empty(); });
+  return parts;
+}
+
+// A name of letters ("db_password", "API_KEY", "PGPASSWORD") that names a
+// credential; the shortest words ("sk", "pw") only on their own.
+bool names_credential(std::string_view identifier) {
+  if (!masking_shapes::is_ordinary_word(identifier)) return false;
+  const std::vector<std::string> parts = identifier_parts(identifier);
+  if (std::ranges::any_of(parts, [&](const std::string& part) {
+        return masking_words::is_latin_credential_word(part) && (part.size() > 2 || parts.size() == 1);
+      }))
+    return true;
+  std::string compact;
+  for (const std::string& part : parts) compact += part;
+  return masking_words::is_latin_credential_word(compact) || masking_words::ends_with_long_credential_word(compact);
+}
+
+struct Assignment {
+  std::string_view name;
+  std::size_t value_at = 0;
+};
+
+// An assignment in a token ("key=value", "api_key:value"): its name and where its value starts.
+std::optional<Assignment> assignment_in(std::string_view text) {
+  std::size_t at = text.find('=');
+  if (at == std::string_view::npos) {
+    at = text.find(':');
+    if (at == std::string_view::npos || text.find("://") != std::string_view::npos) return std::nullopt;
+  }
+  if (at == 0 || at + 1 >= text.size()) return std::nullopt;
+  const std::string_view left = text.substr(0, at);
+  if (!std::ranges::all_of(left, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == '.';
+      }))
+    return std::nullopt;
+  std::size_t value = at + 1;
+  while (value < text.size() && (text[value] == '=' || text[value] == '"' || text[value] == '\'')) ++value;
+  if (value >= text.size()) return std::nullopt;
+  return Assignment{left, value};
+}
+
+// Which units lie in published material (certificates, public keys, images…).
+std::vector<bool> published_units(std::string_view text, const std::vector<Unit>& units) {
+  std::vector<bool> published(units.size(), false);
+  const std::vector<secret_links::Span> spans = secret_issuers::published_spans(text);
+  if (spans.empty()) return published;
+  std::size_t byte = 0;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const std::size_t end = byte + units[i].written.size();
+    published[i] = std::ranges::any_of(spans, [&](const secret_links::Span& s) { return s.begin < end && byte < s.end; });
+    byte = end;
+  }
+  return published;
+}
+
+class Masker {
+ public:
+  Masker(std::vector<Unit> units, std::vector<bool> published)
+      : units_(std::move(units)), published_(std::move(published)), tokens_(tokens_of(units_)) {}
+
+  std::vector<Span> spans() {
+    spans_ = check_digit_numbers::number_spans(units_);
+    // An order's or a parcel's number may pass a card's check.
+    std::erase_if(spans_, [&](const Span& span) {
+      for (std::size_t k = 0; k < tokens_.size(); ++k) {
+        if (tokens_[k].begin <= span.first && span.first < tokens_[k].end) return after_reference_label(k);
+      }
+      return false;
+    });
+    for (std::size_t k = 0; k < tokens_.size(); ++k) read(k);
+    std::ranges::sort(spans_);
+    return spans_;
+  }
+
+  const std::vector<Unit>& units() const { return units_; }
+
+ private:
+  std::vector<Unit> units_;
+  std::vector<bool> published_;
+  std::vector<Token> tokens_;
+  std::vector<Span> spans_;
+  bool sentence_scope_ = false;
+  bool extra_sentence_ = false;
+  bool saw_value_ = false;
+  bool next_line_pending_ = false;
+  bool next_line_ = false;
+  bool next_line_has_content_ = false;
+  bool value_slot_ = false;
+
+  bool in_scope() const { return sentence_scope_ || next_line_; }
+
+  // The next token that is not a blank on the same line, if any.
+  const Token* next_word(std::size_t k) const {
+    for (std::size_t n = k + 1; n < tokens_.size(); ++n) {
+      if (tokens_[n].kind == Kind::space) continue;
+      if (tokens_[n].kind == Kind::latin || tokens_[n].kind == Kind::cjk) return &tokens_[n];
+      return nullptr;
+    }
+    return nullptr;
+  }
+
+  // The words before token k on its line, nearest first (at most two).
+  std::vector<const Token*> words_before(std::size_t k) const {
+    std::vector<const Token*> words;
+    for (std::size_t n = k; n-- > 0 && words.size() < 2;) {
+      if (tokens_[n].kind == Kind::latin || tokens_[n].kind == Kind::cjk) words.push_back(&tokens_[n]);
+      if (tokens_[n].kind == Kind::line_break || tokens_[n].kind == Kind::sentence_end) break;
+    }
+    return words;
+  }
+
+  bool overlaps_number(const Token& token) const {
+    return std::ranges::any_of(spans_, [&](const Span& s) { return s.first < token.end && token.begin < s.second; });
+  }
+
+  void start_scope() {
+    sentence_scope_ = true;
+    extra_sentence_ = true;
+    saw_value_ = false;
+    next_line_pending_ = true;
+    value_slot_ = true;
+  }
+
+  void mask(std::size_t begin, std::size_t end) {
+    spans_.emplace_back(begin, end);
+    saw_value_ = true;
+  }
+
+  bool followed_by_unit(std::size_t k) const {
+    const Token* next = k + 1 < tokens_.size() && tokens_[k + 1].kind != Kind::space ? &tokens_[k + 1] : next_word(k);
+    if (next == nullptr) return false;
+    if (next->kind == Kind::cjk) return masking_words::starts_with_cjk_unit(next->text);
+    return masking_words::is_latin_unit(core::ascii_lower(next->text));
+  }
+
+  // A number written next to token k, a blank between: a code digit by digit.
+  bool beside_number(std::size_t k) const {
+    const auto number_at = [&](std::size_t n) {
+      return n < tokens_.size() && tokens_[n].kind == Kind::latin && masking_shapes::is_number(tokens_[n].text);
+    };
+    const auto blank_at = [&](std::size_t n) { return n < tokens_.size() && tokens_[n].kind == Kind::space; };
+    return (blank_at(k + 1) && number_at(k + 2)) || (k >= 2 && blank_at(k - 1) && number_at(k - 2));
+  }
+
+  // "line 42", "PR 1234", "第 3 行", "订单号 …": a number that names a place or a thing.
+  bool after_reference_label(std::size_t k) const {
+    const std::vector<const Token*> before = words_before(k);
+    if (before.empty()) return false;
+    if (before[0]->kind == Kind::cjk) return masking_words::ends_with_cjk_reference_label(before[0]->text);
+    return masking_words::is_latin_reference_label(core::ascii_lower(before[0]->text));
+  }
+
+  bool after_error_label(std::size_t k) const {
+    const std::vector<const Token*> before = words_before(k);
+    if (before.empty()) return false;
+    if (before[0]->kind == Kind::cjk) return masking_words::ends_with_cjk_error_label(before[0]->text);
+    const std::string first = core::ascii_lower(before[0]->text);
+    if (masking_words::is_latin_error_label(first)) return true;
+    return first == "code" && before.size() > 1 && before[1]->kind == Kind::latin &&
+           masking_words::is_latin_qualifier(core::ascii_lower(before[1]->text));
+  }
+
+  // A credential word that names another thing here ("token count", "error code").
+  bool names_another_thing(std::size_t k) const {
+    if (const Token* next = next_word(k)) {
+      if (next->kind == Kind::cjk ? masking_words::starts_with_cjk_usage_word(next->text)
+                                  : masking_words::is_latin_usage_word(core::ascii_lower(next->text)))
+        return true;
+    }
+    const std::vector<const Token*> before = words_before(k);
+    return !before.empty() && before[0]->kind == Kind::latin &&
+           masking_words::is_latin_qualifier(core::ascii_lower(before[0]->text));
+  }
+
+  // A call, an index or an argument in code: "jwt.sign(payload)", "form['password']", "min(8)".
+  bool in_code(std::size_t k) const {
+    const auto unit_at = [&](std::size_t i) { return i < units_.size() ? units_[i].normal : U' '; };
+    const Token& token = tokens_[k];
+    const char32_t after = unit_at(token.end);
+    const char32_t before = token.begin > 0 ? units_[token.begin - 1].normal : U' ';
+    if (after == '(' || after == '[') return true;
+    return (before == '(' || before == '[' || before == '\'' || before == '"') &&
+           (after == ')' || after == ']' || (after == '\'' && unit_at(token.end + 1) == ']'));
+  }
+
+  // What token k may be in scope and stay.
+  bool kept_in_scope(std::size_t k, std::string_view text, bool value_slot) const {
+    if (masking_shapes::is_named_work_shape(text) || in_code(k)) return true;
+    if (masking_shapes::is_small_number(text) && !beside_number(k)) return true;
+    if (masking_shapes::is_number(text) && after_reference_label(k)) return true;
+    if (masking_shapes::is_number(text) && followed_by_unit(k)) return true;
+    if (after_error_label(k) && (masking_shapes::is_number(text) || masking_shapes::is_random_work_shape(text)))
+      return true;
+    if (value_slot)
+      return masking_shapes::is_plain_word(text) ||
+             (masking_shapes::is_ordinary_word(text) && text.find_first_of("_./") != std::string_view::npos);
+    return masking_shapes::is_ordinary_word(text) || masking_shapes::is_random_work_shape(text);
+  }
+
+  void read_cjk(const Token& token) {
+    if (next_line_) next_line_has_content_ = true;
+    const std::string_view text = token.text;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t length = masking_words::cjk_credential_word_at(text.substr(at));
+      if (length == 0) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+        continue;
+      }
+      if (!masking_words::starts_with_cjk_usage_word(text.substr(at + length))) start_scope();
+      at += length;
+    }
+  }
+
+  // A key or a password that reads as one by itself, wherever it stands:
+  // an issuer's format, a random run, a password after a login name and "/".
+  bool secret_by_itself(std::size_t k, std::string_view text) const {
+    if (masking_shapes::is_named_work_shape(text) || masking_shapes::is_random_work_shape(text)) return false;
+    if (text.size() >= 8 && holds_secret_value(text)) return true;
+    return after_login_name(k) && !masking_shapes::is_ordinary_word(text) && !masking_shapes::is_number(text) &&
+           has_alphanumeric(text);
+  }
+
+  // "root / Xk9#mP2qL", "dev@corp.cn / …": a login name, a slash, then token k.
+  bool after_login_name(std::size_t k) const {
+    std::vector<const Token*> before;
+    for (std::size_t n = k; n-- > 0 && before.size() < 2;) {
+      if (tokens_[n].kind == Kind::space) continue;
+      if (tokens_[n].kind != Kind::latin) return false;
+      before.push_back(&tokens_[n]);
+    }
+    if (before.size() < 2 || before[0]->text != "/") return false;
+    const std::string_view name = before[1]->text;
+    return masking_shapes::is_plain_word(name) || (name.find('@') != std::string_view::npos && name.find('.') != std::string_view::npos);
+  }
+
+  void read_latin(std::size_t k) {
+    const Token& token = tokens_[k];
+    const std::string& text = token.text;
+    if (next_line_) next_line_has_content_ = true;
+    if (overlaps_number(token) || published_[token.begin]) return;
+    if (const auto assignment = assignment_in(text)) {
+      const std::string_view value = std::string_view(text).substr(assignment->value_at);
+      const std::size_t value_unit =
+          token.begin + core::count_chars(std::string_view(text).substr(0, assignment->value_at));
+      if (names_credential(assignment->name)) {
+        start_scope();
+        value_slot_ = false;
+        const bool reference = masking_shapes::is_ordinary_word(value) &&
+                               value.find_first_of("_${") != std::string_view::npos;
+        if (!reference && !kept_in_scope(k, value, true)) mask(value_unit, token.end);
+      } else if (masking_shapes::is_number(value)) {
+        // A setting: "m=65536", "timeout=30".
+      } else if ((in_scope() && !kept_in_scope(k, value, false)) || secret_by_itself(k, value)) {
+        mask(value_unit, token.end);
+      }
+      return;
+    }
+    if (secret_by_itself(k, text)) {
+      mask(token.begin, token.end);
+      return;
+    }
+    if (masking_shapes::is_named_work_shape(text)) return;
+    if (names_credential(text) && !(identifier_parts(text).size() == 1 && names_another_thing(k))) {
+      start_scope();
+      return;
+    }
+    if (!in_scope() || !has_alphanumeric(text)) return;
+    const bool value_slot = value_slot_ && !masking_words::is_connector_word(core::ascii_lower(text));
+    if (value_slot) value_slot_ = false;
+    if (!kept_in_scope(k, text, value_slot)) mask(token.begin, token.end);
+  }
+
+  void read(std::size_t k) {
+    const Token& token = tokens_[k];
+    switch (token.kind) {
+      case Kind::latin:
+        read_latin(k);
+        break;
+      case Kind::cjk:
+        read_cjk(token);
+        break;
+      case Kind::sentence_end:
+        if (sentence_scope_ && (saw_value_ || !extra_sentence_)) sentence_scope_ = false;
+        extra_sentence_ = false;
+        break;
+      case Kind::line_break:
+        sentence_scope_ = false;
+        if (next_line_ && next_line_has_content_) next_line_ = false;
+        if (next_line_pending_) {
+          next_line_ = true;
+          next_line_pending_ = false;
+          next_line_has_content_ = false;
+        }
+        break;
+      case Kind::separator:
+      case Kind::space:
+        break;
+    }
+  }
+};
+
+// Marks side by side, with only blanks or group separators between, are one value.
+std::vector<Span> merged(std::vector<Span> spans, const std::vector<Unit>& units) {
+  std::vector<Span> out;
+  for (const Span& span : spans) {
+    if (!out.empty() && span.first <= out.back().second) {
+      out.back().second = std::max(out.back().second, span.second);
+      continue;
+    }
+    if (!out.empty() && std::all_of(units.begin() + static_cast<std::ptrdiff_t>(out.back().second),
+                                    units.begin() + static_cast<std::ptrdiff_t>(span.first), [](const Unit& unit) {
+                                      return unit.normal == ' ' || unit.normal == '\t' || unit.normal == '-' ||
+                                             unit.normal == '/';
+                                    })) {
+      out.back().second = span.second;
+      continue;
+    }
+    out.push_back(span);
+  }
+  return out;
+}
+
+
+// The text of `units` with `spans` (merged) replaced by marks; counts them.
+std::string with_marks(const std::vector<Unit>& units, const std::vector<Span>& spans, std::size_t& count) {
+  const std::vector<Span> marks = merged(spans, units);
+  count += marks.size();
+  std::string out;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < units.size();) {
+    if (next < marks.size() && marks[next].first == i) {
+      out += kSecretMark;
+      i = marks[next++].second;
+      continue;
+    }
+    out += units[i++].written;
+  }
+  return out;
+}
+
+// The text with its work shapes (versions, algorithms, hashes…) put as a
+// plain word, so the detector judges what is left.
+std::string without_work_shapes(std::string_view text) {
+  const std::vector<Unit> units = masking_units::units_of(text);
+  std::string out;
+  std::size_t at = 0;
+  for (const Token& token : tokens_of(units)) {
+    for (; at < token.begin; ++at) out += units[at].written;
+    if (token.kind == Kind::latin && (masking_shapes::is_named_work_shape(token.text) ||
+                                      masking_shapes::is_random_work_shape(token.text))) {
+      out += "shape";
+      at = token.end;
+    }
+  }
+  for (; at < units.size(); ++at) out += units[at].written;
+  return out;
+}
+
+// What the detector finds a secret in, with its work shapes or without.
+bool still_holds_secret(std::string_view text) {
+  return holds_secret_value(text) && holds_secret_value(without_work_shapes(text));
+}
+
+// A line the detector still finds a secret in, masked more widely until it
+// finds none: its tokens that are no word and no work shape, then all that
+// are no word, then the whole line (a seed phrase is all words).
+std::string line_masked_wholly(std::string_view line, std::size_t& count) {
+  const std::vector<Unit> units = masking_units::units_of(line);
+  const std::vector<Token> tokens = tokens_of(units);
+  const auto masked_where = [&](auto test) {
+    std::vector<Span> spans;
+    for (const Token& token : tokens) {
+      if (token.kind == Kind::latin && has_alphanumeric(token.text) && token.text.find("已隐藏") == std::string::npos &&
+          test(token.text))
+        spans.emplace_back(token.begin, token.end);
+    }
+    std::size_t added = 0;
+    std::string out = with_marks(units, spans, added);
+    return std::pair(std::move(out), added);
+  };
+  for (auto [out, added] : {masked_where([](std::string_view t) {
+                              return !masking_shapes::is_ordinary_word(t) && !masking_shapes::is_named_work_shape(t) &&
+                                     !masking_shapes::is_random_work_shape(t);
+                            }),
+                            masked_where([](std::string_view t) { return !masking_shapes::is_ordinary_word(t); })}) {
+    if (added > 0 && !holds_secret_value(out)) {
+      count += added;
+      return out;
+    }
+  }
+  ++count;
+  return std::string(kSecretMark);
+}
+
+}  // namespace secret_masking
+
+MaskedText masked_secret_values(std::string_view text) {
+  using namespace secret_masking;
+  std::vector<Unit> units = masking_units::units_of(text);
+  std::vector<bool> published = published_units(text, units);
+  Masker masker(std::move(units), std::move(published));
+  const std::vector<Span> spans = masker.spans();
+  MaskedText out{.text = {}, .masked = 0};
+  out.text = with_marks(masker.units(), spans, out.masked);
+  if (!still_holds_secret(out.text)) return out;
+  std::string lines;
+  for (std::size_t start = 0; start <= out.text.size();) {
+    const std::size_t end = std::min(out.text.find('\n', start), out.text.size());
+    const std::string_view line = std::string_view(out.text).substr(start, end - start);
+    lines += still_holds_secret(line) ? line_masked_wholly(line, out.masked) : std::string(line);
+    if (end < out.text.size()) lines += '\n';
+    start = end + 1;
+  }
+  out.text = std::move(lines);
+  return out;
+}
+
+bool holds_nothing_but_marks(std::string_view masked) {
+  std::string rest;
+  for (std::size_t start = 0;;) {
+    const std::size_t at = masked.find(kSecretMark, start);
+    rest.append(masked.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    if (at == std::string_view::npos) break;
+    start = at + kSecretMark.size();
+  }
+  return !secret_masking::has_alphanumeric(rest);
+}
+
+}  // namespace orvane::total_recall::learning
