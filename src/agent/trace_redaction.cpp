@@ -154,12 +154,12 @@ std::string redact_trace_text(std::string_view text) {
     if (mark != std::string_view::npos) return std::string(text.substr(0, mark)).append(kBase64Omitted);
   }
   if (is_absolute_trace_path(core::trim_white_space(text))) return std::string(kAbsolutePathMarker);
-  std::string out(text);
-  redact_tokens(out, kBearerPrefix, true);
-  for (const auto prefix : kKeyPrefixes) redact_tokens(out, prefix, false);
   // The agent's log shows the trace: a secret's value in a tool's arguments
   // or results goes there masked, as on every road out.
-  return total_recall::learning::outgoing_text(out);
+  std::string out = total_recall::learning::outgoing_text(text);
+  redact_tokens(out, kBearerPrefix, true);
+  for (const auto prefix : kKeyPrefixes) redact_tokens(out, prefix, false);
+  return out;
 }
 
 std::string redact_trace_url(std::string_view url) {

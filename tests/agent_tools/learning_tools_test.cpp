@@ -727,7 +727,10 @@ TEST_F(LearningTools, ANoteTheModelCopiedMaskedKeepsItsValues) {
     put_note("家里网络.md", std::string(test::kNoteWithSecrets));
     const Value read =
         call_json(make_learning_read_knowledge_note_tool(), {{"target_document", "memory/knowledge/家里网络.md"}});
-    const std::string merged = read.at("body").get<std::string>() + "\n访客网络 Guest-5G 只开到晚上十点。";
+    // The model's own line goes where no credential word stands before it.
+    std::string merged = read.at("body").get<std::string>();
+    const std::string_view first_line = "路由器在书房，型号 AX3000。";
+    merged.insert(merged.find(first_line) + first_line.size(), "\n访客网络 Guest-5G 只开到晚上十点。");
     Value arguments = {{"segment_id", "seg/1"},
                        {"target_document", "memory/knowledge/家里网络.md"},
                        {"mode", mode},

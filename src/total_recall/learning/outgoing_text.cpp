@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <deque>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/text.h"
 
@@ -57,13 +56,8 @@ std::string with_masked_lines_restored(std::string_view proposed, std::string_vi
 }
 
 std::vector<std::string> outgoing_hotwords(std::string_view dictionary_text) {
-  const MaskedText masked = masked_secret_values(dictionary_text);
-  std::vector<std::string> words = memory::parse_dictionary_markdown(masked.text);
-  if (masked.masked == 0) return words;
-  // A word the masking changed carries a mark: the stored text never gave it.
-  const std::vector<std::string> stored = memory::parse_dictionary_markdown(dictionary_text);
-  const std::unordered_set<std::string_view> as_written(stored.begin(), stored.end());
-  std::erase_if(words, [&](const std::string& word) { return !as_written.contains(word); });
+  std::vector<std::string> words = memory::parse_dictionary_markdown(outgoing_text(dictionary_text));
+  std::erase_if(words, [](const std::string& word) { return word.find(kSecretMark) != std::string::npos; });
   return words;
 }
 
