@@ -71,7 +71,9 @@ struct AssistantDictation : test::DictationDesktop {
     prepare(test::assistant_config_json(server.base_url(), "sk-local"));
     std::filesystem::create_directories(config_dir() / "memory" / "knowledge");
     std::ofstream(config_dir() / "memory" / "dictionary.md") << test::kDictionaryWithSecrets;
-    std::ofstream(config_dir() / "memory" / "knowledge" / "关于我.md") << test::kNoteWithSecrets;
+    // A first start puts a "关于我" of the user's own aside: this note is in the index.
+    std::ofstream(config_dir() / "memory" / "knowledge" / "家里网络.md")
+        << "---\ndescription: 路由器密码 Tp8866aa\n---\n" << test::kNoteWithSecrets;
   }
 
   test::FakeLanguageModelServer server;
@@ -143,7 +145,7 @@ TEST_F(AssistantDictation, AnswersArePastedShownOrLeftOnTheClipboardAndTheRunsAr
   EXPECT_EQ(nlohmann::json::parse(posts[0].body)["model"], "local-model");
   for (const test::RecordedRequest& post : posts) EXPECT_TRUE(test::holds_no_stored_secret(post.body));
   EXPECT_TRUE(test::holds_every_ordinary_word(posts[0].body));
-  EXPECT_NE(posts[0].body.find("路由器在书房，型号 AX3000。"), std::string::npos);
+  EXPECT_NE(posts[0].body.find("<name>家里网络</name>"), std::string::npos);
 
   std::size_t runs = 1;
   for (const Case& c : cases) {
