@@ -196,6 +196,26 @@ const std::vector<Kind>& kinds() {
                         return Generated{text, {value}};
                       }});
     }
+    // What a dictionary or a note keeps: a router's password, a table row
+    // under a 密码 column, an issued key anywhere, a key after "SK：".
+    rows.push_back({"路由器密码 X", true, [](Random& r) {
+                      const std::string value = drawn(r, "abcdefghkmnpqrstuvwxyz", 2) + digits(r, 4) + drawn(r, "abcdefghkmnpqrstuvwxyz", 2);
+                      return Generated{"路由器密码 " + value, {value}};
+                    }});
+    rows.push_back({"a table row under 密码", true, [](Random& r) {
+                      const std::string value = chosen_password(r);
+                      return Generated{"| 系统 | 账号 | 密码 |\n| --- | --- | --- |\n| 堡垒机 | admin | " + value + " |", {value}};
+                    }});
+    rows.push_back({"an issued key anywhere", true, [](Random& r) {
+                      const std::string alphanumeric = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+                      const std::string value = pick(r, {"shpat_" + hex(r, 32), "ghp_" + drawn(r, alphanumeric, 36),
+                                                         "glpat-" + drawn(r, alphanumeric, 20)});
+                      return Generated{"部署脚本里用了 " + value + " 这个值", {value}};
+                    }});
+    rows.push_back({"SK：…", true, [](Random& r) {
+                      const std::string value = hex(r, 32);
+                      return Generated{"SK：" + value, {value}};
+                    }});
 
     const auto work = [&rows](const char* name, std::function<std::string(Random&)> make) {
       rows.push_back({name, false, [make](Random& r) { return Generated{make(r), {}}; }});
@@ -245,6 +265,11 @@ const std::vector<Kind>& kinds() {
       return pick(r, {"token 接口 p99 " + std::to_string(between(r, 100, 900)) + "ms",
                       "密钥文件 " + std::to_string(between(r, 1, 9)) + "KB，放在 ~/.ssh/id_ed25519",
                       "password hashing takes " + std::to_string(between(r, 50, 400)) + " ms with argon2id"});
+    });
+    work("words that name a credential in passing", [](Random& r) {
+      return pick(r, {"pin the tab before the demo", "the key is to restart " + pick(r, {"nginx", "the worker", "Redis"}) + " first",
+                      "忘记密码的找回流程改到第 " + std::to_string(between(r, 2, 9)) + " 步",
+                      "code review 在 PR " + std::to_string(between(r, 100, 9999)) + " 里"});
     });
     return rows;
   }();

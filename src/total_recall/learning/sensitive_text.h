@@ -3,10 +3,11 @@
 // the text.
 //
 // The dictionary's terms, claims, reasons and contents must neither name a
-// credential nor hold one (`contains_sensitive_text`). A note's new content,
-// an episode summary and the fields a candidates file keeps must hold no
-// credential's value (`holds_secret_value`): "按 token 计费" or
-// "忘记密码的找回流程" is ordinary work there, "密碼：Tw2024!x" or a key is not.
+// credential nor hold one (`contains_sensitive_text`). A note's new content
+// and an episode summary are written with their values masked
+// (`masked_secret_values`): "按 token 计费" or "忘记密码的找回流程" stays as
+// written, "密碼：Tw2024!x" becomes "密碼：[已隐藏]". The fields a candidates
+// file keeps must hold no credential's value (`holds_secret_value`).
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -140,6 +140,13 @@ describe('episode detail', () => {
     expect(onDetail).toHaveBeenCalledWith(loaded);
   });
 
+  it('says in one line what learning masked', async () => {
+    const step = { title: '写入总结与长期记忆候选', status: 'completed', tool: 'write_learning_artifacts' };
+    open(detail({ status: 'completed', summary: '新的 token 是 [已隐藏]', steps: [{ ...step, detail: '已隐藏 1 处疑似密码或密钥的值，其余内容已写入' }] }));
+    await waitFor(() => screen.getByText('新的 token 是 [已隐藏]'));
+    expect(document.querySelector('.recall-detail-note')?.textContent).toBe('已隐藏 1 处疑似密码或密钥的值，其余内容已写入');
+  });
+
   it('without model, duration or credits there is no meta line and no retry', async () => {
     open(detail({ status: 'not_started' }), { running: false, onRun: () => undefined });
     await waitFor(() => screen.getByText('这段回忆还没有生成总结，当前只展示截图证据。'));

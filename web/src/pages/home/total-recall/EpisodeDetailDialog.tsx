@@ -5,7 +5,7 @@ import { t } from '../../../i18n/translate';
 import { Modal } from '../../../shell/Modal';
 import { AgentRunTimeline } from '../detail/AgentRunTimeline';
 import { appliedGroups, candidateBadge, candidateDescription, candidateTitle } from './candidates';
-import { updatedEpisodeId, type EpisodeUpdate } from './episodes';
+import { maskingNote, updatedEpisodeId, type EpisodeUpdate } from './episodes';
 import { ScreenStack } from './ScreenStack';
 
 const credits = new Intl.NumberFormat('zh-CN', { maximumFractionDigits: 2 });
@@ -86,6 +86,7 @@ export function EpisodeDetailDialog({
         {loading ? t('home.totalRecall.learningLoading') : detail?.summary?.trim() || t('home.totalRecall.noSummary')}
       </p>
       {detail?.failure_reason && <p className="recall-detail-failure">{detail.failure_reason}</p>}
+      {detail && maskingNote(detail) && <p className="recall-detail-note">{maskingNote(detail)}</p>}
       <ScreenStack episode={episode} onOpen={() => onSlideshow(0)} />
       <section className="recall-remembered">
         <h3>{t('home.totalRecall.rememberedThisRound')}</h3>

@@ -33,6 +33,11 @@ export function mergeEpisodeUpdate(episodes: TotalRecallEpisode[], update: Episo
   return newestFirst(merged);
 }
 
+// The line a completed learning leaves on its summary step: what was masked,
+// or that the summary held nothing but secret values.
+export const maskingNote = (detail: TotalRecallLearningDetail) =>
+  detail.steps?.find((step) => step.tool === 'write_learning_artifacts' && step.status === 'completed')?.detail?.trim() || null;
+
 export type PreviewTone = 'learning' | 'failed' | 'learned' | 'pending';
 
 export interface LearningPreview {
