@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "core/text.h"
-
 #include "memory/dictation_memory.h"
 #include "memory/parser/dictionary_text.h"
 #include "total_recall/learning/sensitive_text.h"
