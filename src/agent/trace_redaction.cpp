@@ -5,6 +5,7 @@
 
 #include "core/text.h"
 #include "json/read_write.h"
+#include "total_recall/learning/outgoing_text.h"
 
 namespace orvane::agent {
 
@@ -153,7 +154,9 @@ std::string redact_trace_text(std::string_view text) {
     if (mark != std::string_view::npos) return std::string(text.substr(0, mark)).append(kBase64Omitted);
   }
   if (is_absolute_trace_path(core::trim_white_space(text))) return std::string(kAbsolutePathMarker);
-  std::string out(text);
+  // The agent's log shows the trace: a secret's value in a tool's arguments
+  // or results goes there masked, as on every road out.
+  std::string out = total_recall::learning::outgoing_text(text);
   redact_tokens(out, kBearerPrefix, true);
   for (const auto prefix : kKeyPrefixes) redact_tokens(out, prefix, false);
   return out;

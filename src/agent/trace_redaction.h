@@ -1,8 +1,9 @@
 #pragma once
 // What every text, URL and JSON value passes before it enters a run trace:
 // credentials, inline binary data, absolute file paths and the bodies of
-// knowledge notes are taken out; everything else keeps its text, keys and
-// order. Pure functions; any thread may call.
+// knowledge notes are taken out, a secret's value masked (outgoing_text);
+// everything else keeps its text, keys and order. Pure functions; any thread
+// may call.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -10,6 +10,7 @@
 #include "agent/trace_builders.h"
 #include "core/runtime/join_set.h"
 #include "log/log.h"
+#include "total_recall/learning/outgoing_text.h"
 
 namespace orvane::agent {
 
@@ -74,7 +75,8 @@ void take_result(AgentRun& run, AgentTurnState& turn, ToolCallRun& done) {
     const std::string& error = done.outcome.error();
     run.tool_executions.push_back(tool_error_execution_trace(turn.iteration, call, error));
     note_failure_after_input(turn);
-    log::warn(kLogTarget, "[Agent] Tool error for {}: {}", call.name, error);
+    // A tool's error may quote its arguments or what it read: the log gets it masked.
+    log::warn(kLogTarget, "[Agent] Tool error for {}: {}", call.name, total_recall::learning::outgoing_text(error));
     run.emit(ToolErrorEvent{call.id, error});
     run.messages.push_back(tool_result_message(call, json::Value("Error: " + error)));
     return;
@@ -106,7 +108,7 @@ void take_plan_result(AgentRun& run, AgentTurnState& turn, const ToolCall& call,
   if (!outcome) {
     run.tool_executions.push_back(tool_error_execution_trace(turn.iteration, call, outcome.error()));
     note_failure_after_input(turn);
-    log::warn(kLogTarget, "[Agent] Plan tool error: {}", outcome.error());
+    log::warn(kLogTarget, "[Agent] Plan tool error: {}", total_recall::learning::outgoing_text(outcome.error()));
     run.messages.push_back(tool_result_message(call, json::Value("Error: " + outcome.error())));
     return;
   }

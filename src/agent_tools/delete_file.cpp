@@ -14,6 +14,7 @@
 #include "core/config_dir.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "total_recall/learning/outgoing_text.h"
 #include "memory/storage/memory_document.h"
 #include "memory/storage/note_operations.h"
 #include "skills/storage/skills_store.h"
@@ -70,7 +71,7 @@ Result<std::string> delete_memory_file(const fs::path& path, const std::string& 
     if (auto removed = memory::delete_memory_document(memory_document_id(path, context.data_dir), recorded.revision); !removed) {
       return fail(removed.error() == memory::kRevisionConflict ? std::string(kNoteChanged) : std::move(removed.error()));
     }
-    log::info(kLogTarget, "[Agent] Deleted note '{}'", file_name);
+    log::info(kLogTarget, "[Agent] Deleted note '{}'", total_recall::learning::outgoing_text(file_name));
     return fmt::format("Deleted note '{}'", file_name);
   }
   if (!fs::remove(path, error)) return fail(fmt::format("Failed to delete file: {}", error ? error.message() : "file not found"));
@@ -84,7 +85,7 @@ Result<std::string> delete_skill(const fs::path& path, const fs::path& data_dir)
   std::error_code error;
   if (!fs::exists(fs::symlink_status(path, error))) return fail(fmt::format("Skill '{}' not found.", *folder));
   if (auto removed = skills::delete_skill_dir(*folder, skills::SkillScope::voice_assistant); !removed) return fail(std::move(removed.error()));
-  log::info(kLogTarget, "[Agent] Deleted skill '{}'", *folder);
+  log::info(kLogTarget, "[Agent] Deleted skill '{}'", total_recall::learning::outgoing_text(*folder));
   return fmt::format("Skill '{}' deleted.", *folder);
 }
 

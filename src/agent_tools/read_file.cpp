@@ -27,6 +27,7 @@
 #include "core/system_error.h"
 #include "json/read_write.h"
 #include "log/log.h"
+#include "total_recall/learning/outgoing_text.h"
 #include "memory/storage/note_naming.h"
 #include "skills/builtin/builtin_skills.h"
 
@@ -257,7 +258,8 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     if (!consented) co_return std::unexpected(std::move(consented.error()));
   }
   if (!services_.virtual_resources) {
-    log::error(kLogTarget, "[Agent] read_file has no reader of virtual resources: {}", raw);
+    log::error(kLogTarget, "[Agent] read_file has no reader of virtual resources: {}",
+               total_recall::learning::outgoing_text(raw));
     co_return std::unexpected(fmt::format("Unknown path: {}", raw));
   }
   // The screen, and a page a local service on this machine served, are outside content.
@@ -276,7 +278,8 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
 ToolExecution ReadFileTool::read_memory_file(std::string raw, fs::path path, ReadWindow window,
                                              std::shared_ptr<ToolContext> context) const {
   if (context->host_access_locked && is_inlined_core_slot(path, context->data_dir)) {
-    log::warn(kLogTarget, "[Agent] read_file blocked re-read of inlined core slot: {}", raw);
+    log::warn(kLogTarget, "[Agent] read_file blocked re-read of inlined core slot: {}",
+              total_recall::learning::outgoing_text(raw));
     co_return std::unexpected(std::string(kCoreSlotInlined));
   }
   ToolOutcome read = co_await read_disk_file_paged(raw, path, window, screen_for(raw, Screening::memory));

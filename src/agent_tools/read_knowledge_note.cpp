@@ -12,6 +12,7 @@
 #include "log/log.h"
 #include "memory/assets/note_for_model.h"
 #include "memory/storage/note_naming.h"
+#include "total_recall/learning/outgoing_text.h"
 
 namespace orvane::agent {
 
@@ -98,7 +99,7 @@ ToolExecution ReadKnowledgeNoteTool::execute(json::Value arguments, std::shared_
   if (!attachments) co_return std::unexpected(attachments.error());
 
   KnowledgeNoteResult result{.location = std::move(loaded.location),
-                             .markdown = std::move(collected->model_text),
+                             .markdown = total_recall::learning::outgoing_text(collected->model_text),
                              .warnings = std::move(loaded.notices)};
   for (const ReplyAttachment& attachment : *attachments) result.attachments.push_back(json::write_value(attachment));
   auto written = write_knowledge_note_within(std::move(result), context->read_file_max_output_chars);

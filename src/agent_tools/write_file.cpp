@@ -18,6 +18,7 @@
 #include "core/events.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "total_recall/learning/outgoing_text.h"
 #include "memory/parser/frontmatter.h"
 #include "memory/storage/core_memory.h"
 #include "memory/storage/file_text.h"
@@ -123,7 +124,8 @@ ToolOutcome create_note(std::string_view file_name, const memory::NoteFrontmatte
   auto written = memory::write_memory_document_checked(id, parsed.body, parsed.description, created->revision);
   if (!written) {
     if (auto removed = memory::delete_memory_document(id, created->revision); !removed) {
-      log::warn(kLogTarget, "[Agent] Failed to remove the empty note '{}': {}", id, removed.error());
+      log::warn(kLogTarget, "[Agent] Failed to remove the empty note '{}': {}", total_recall::learning::outgoing_text(id),
+                total_recall::learning::outgoing_text(removed.error()));
     }
     return std::unexpected(write_conflict_message(written.error()));
   }
@@ -162,7 +164,8 @@ ToolOutcome write_memory(const fs::path& path, const std::string& content, const
                                                      parsed.description, *expected);
   if (!saved) return std::unexpected(write_conflict_message(saved.error()));
   ledger.record(path, saved->revision);
-  log::info(kLogTarget, "[Agent] Updated existing note '{}'", saved->meta.title);
+  log::info(kLogTarget, "[Agent] Updated existing note '{}'",
+            total_recall::learning::outgoing_text(saved->meta.title));
   return confirmation("", fmt::format("Note '{}' updated ({} chars)", saved->meta.title, chars));
 }
 
@@ -217,7 +220,7 @@ ToolOutcome write_skill_file(const fs::path& path, const std::string& content, c
               : fmt::format("Skill '{}' created. It is DISABLED by default for safety; tell the user to enable it in the 技能 "
                             "page before it takes effect.",
                             name);
-  log::info(kLogTarget, "[Agent] {}", text);
+  log::info(kLogTarget, "[Agent] {}", total_recall::learning::outgoing_text(text));
   return confirmation("", text);
 }
 

@@ -13,6 +13,7 @@
 #include "core/runtime/runtime.h"
 #include "core/text.h"
 #include "log/log.h"
+#include "total_recall/learning/outgoing_text.h"
 
 namespace orvane::agent::codex {
 
@@ -72,7 +73,7 @@ json::Value report_failure(CodexRunState& state, const DynamicToolCall& call, co
   state.tool_executions.push_back(tool_error_execution_trace(std::nullopt, trace_call(call), error));
   state.usage.tool_calls += 1;
   if (state.visible_actions.visible_text_actions > 0) state.visible_actions.failed_after_visible_action = true;
-  log::warn(kLogTarget, "[CodexRuntime] Tool error for {}: {}", call.tool, error);
+  log::warn(kLogTarget, "[CodexRuntime] Tool error for {}: {}", call.tool, total_recall::learning::outgoing_text(error));
   emit_codex_agent_event(state, ToolErrorEvent{call.call_id, error});
   json::Value answer = codex_text_tool_response("Error: " + error, false);
   const json::Value params = call_params(call);

@@ -1,6 +1,6 @@
 #pragma once
 // What dictation and correction read from the user's core memory files: the
-// text of "dictionary.md" (app/dictation/outgoing_dictionary.h gives what of
+// text of "dictionary.md" (total_recall/learning/outgoing_text.h gives what of
 // it may leave the device) and of "style.md". A file that cannot be loaded
 // reads as empty. Blocking file work.
 #include <string>

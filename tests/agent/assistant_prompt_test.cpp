@@ -15,6 +15,7 @@
 #include "memory/storage/listing.h"
 #include "support/files.h"
 #include "support/scoped_time_zone.h"
+#include "support/stored_secrets.h"
 #include "support/temp_dir.h"
 
 namespace orvane::agent {
@@ -104,6 +105,19 @@ TEST_F(AssistantPrompt, TheUsersFilesFillTheirSections) {
   ASSERT_EQ(context.prepared_attachments.size(), 2u);
   EXPECT_EQ(context.prepared_attachments[0].label, "价目表");
   EXPECT_EQ(context.prepared_attachments[1].source_note, "memory/knowledge/常用资料.md");
+}
+
+// The dictionary, the always-loaded notes and the index's descriptions hand
+// no secret's value to the model; the words around them still go.
+TEST_F(AssistantPrompt, StoredSecretsAreMaskedInEverySection) {
+  put(memory() / "dictionary.md", std::string(test::kDictionaryWithSecrets));
+  put(knowledge() / "关于我.md", std::string(test::kNoteWithSecrets));
+  put(knowledge() / "家里网络.md", "---\ndescription: 路由器密码 Tp8866aa\n---\n" + std::string(test::kNoteWithSecrets));
+  const std::string prompt = build().prompt;
+  EXPECT_TRUE(test::holds_no_stored_secret(prompt));
+  EXPECT_TRUE(test::holds_every_ordinary_word(prompt));
+  EXPECT_NE(prompt.find("路由器在书房，型号 AX3000。"), std::string::npos) << prompt;
+  EXPECT_NE(prompt.find("<name>家里网络</name>"), std::string::npos) << prompt;
 }
 
 TEST_F(AssistantPrompt, TheEnvironmentDescribesTheKeyPress) {

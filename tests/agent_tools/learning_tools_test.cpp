@@ -16,12 +16,15 @@
 #include "core/runtime/runtime.h"
 #include "core/text.h"
 #include "json/read_write.h"
+#include "memory/storage/learning_history.h"
 #include "support/files.h"
+#include "support/stored_secrets.h"
 #include "support/temp_dir.h"
 #include "total_recall/event_store.h"
 #include "total_recall/learning/learning_detail.h"
 #include "total_recall/learning/learning_paths.h"
 #include "total_recall/learning/learning_records_json.h"
+#include "total_recall/learning/outgoing_text.h"
 #include "total_recall/learning/sensitive_text.h"
 #include "total_recall/secret_forms.h"
 #include "total_recall/store_fixture.h"
@@ -157,9 +160,24 @@ TEST_F(LearningTools, ReadMemoryDocumentServesOnlyTheDictionary) {
 
   test::write_file(memory() / "dictionary.md", "# 2024-05-01\n\nOrvane\n");
   EXPECT_EQ(call(tool, {{"document", "dictionary"}})->output, "# 2024-05-01\n\nOrvane\n");
-  // A line holding a key is not read to the model.
-  test::write_file(memory() / "dictionary.md", "# 2024-05-01\n\nOrvane\nAK：3f9a2c1e8b7d6a5f4e3d2c1b0a9f8e7d\nTokio\n");
-  EXPECT_EQ(call(tool, {{"document", "dictionary"}})->output, "# 2024-05-01\n\nOrvane\nTokio\n");
+  // Read as every other road reads it: no secret's value, every ordinary word.
+  test::write_file(memory() / "dictionary.md", std::string(test::kDictionaryWithSecrets));
+  const std::string read = call(tool, {{"document", "dictionary"}})->output;
+  EXPECT_EQ(read, total_recall::learning::outgoing_text(test::kDictionaryWithSecrets));
+  EXPECT_TRUE(test::holds_no_stored_secret(read));
+  EXPECT_TRUE(test::holds_every_ordinary_word(read));
+}
+
+// A note's body and description reach the learning model masked, its
+// ordinary text whole.
+TEST_F(LearningTools, ReadKnowledgeNoteMasksTheNotesSecrets) {
+  put_note("家里网络.md", "---\ndescription: 路由器密码 Tp8866aa\n---\n" + std::string(test::kNoteWithSecrets));
+  const Value found =
+      call_json(make_learning_read_knowledge_note_tool(), {{"target_document", "memory/knowledge/家里网络.md"}});
+  EXPECT_EQ(found.at("status"), "found");
+  EXPECT_TRUE(test::holds_no_stored_secret(found.dump()));
+  EXPECT_NE(found.at("body").get<std::string>().find("路由器在书房，型号 AX3000。"), std::string::npos) << found.dump(2);
+  EXPECT_NE(found.at("description").get<std::string>().find("路由器"), std::string::npos) << found.dump(2);
 }
 
 TEST_F(LearningTools, ReadKnowledgeNoteAcceptsOnlyPlainNoteLocations) {
@@ -436,16 +454,22 @@ TEST_F(LearningTools, SecretValuesAreMaskedEverywhereAndOrdinaryWorkIsLearned) {
   }
 }
 
-// A line an earlier build learned with a key in it goes at the next
-// learning write (the backup keeps it) and from the candidates file's copy;
-// the user's own lines above the dated sections stay, secret or not.
+// A line an earlier build learned with a key in it (its history names it)
+// goes at the next learning write (the backup keeps it) and from the
+// candidates file's copy; the user's own lines stay, secret or not, also
+// those the dictionary page added under a dated heading. The answer reads
+// the dictionary masked.
 TEST_F(LearningTools, ALearnedLineHoldingASecretGoesAtTheNextWrite) {
   const std::string key_line = "AK：3f9a2c1e8b7d6a5f4e3d2c1b0a9f8e7d";
-  const std::string original = "路由器密码 Tp8866aa\n\n# 2024-04-30\n\nOrvane\n" + key_line + "\n";
+  ASSERT_TRUE(memory::append_learning_history(config_.path(), memory::LearningHistoryDictionary{},
+                                              "新增词典规则：" + key_line + "。", "seg/0"));
+  const std::string original = "# 2024-04-30\n\n路由器密码 Tp8866aa\nOrvane\n" + key_line + "\n";
   test::write_file(memory() / "dictionary.md", original);
   const Value op = {{"type", "add_term"}, {"term", "Tokio"}, {"evidence_ids", {"tr_draft", "tr_final"}}, {"reason", "产品名"}};
   const Value answer = call_json(make_learn_dictionary_tool(kRun), {{"segment_id", "seg/1"}, {"ops", {op}}});
   EXPECT_EQ(answer.at("candidates")[0].at("status"), "applied");
+  EXPECT_TRUE(test::holds_no_stored_secret(answer.dump())) << answer.dump(2);
+  EXPECT_NE(answer.at("candidates")[0].at("new_content").get<std::string>().find("Orvane\n"), std::string::npos);
   const std::string written = test::read_file(memory() / "dictionary.md");
   EXPECT_EQ(written.find(key_line), std::string::npos) << written;
   EXPECT_NE(written.find("路由器密码 Tp8866aa\n"), std::string::npos);
@@ -693,6 +717,36 @@ TEST_F(LearningTools, UpdateKnowledgeNoteAnswersWithItsSixKeys) {
     "status": "rejected_invalid_target", "target_document": "memory/knowledge/a/b.md", "title": null})"));
   EXPECT_EQ(error_of(tool, {{"segment_id", "seg/1"}, {"target_document", "t"}}),
             "Invalid update_knowledge_note arguments: missing field `mode`");
+}
+
+// The model reads the note masked and hands the section back with a new
+// line, in append and in replace mode: the note keeps the user's values.
+TEST_F(LearningTools, ANoteTheModelCopiedMaskedKeepsItsValues) {
+  for (const char* mode : {"append", "replace"}) {
+    SCOPED_TRACE(mode);
+    put_note("家里网络.md", std::string(test::kNoteWithSecrets));
+    const Value read =
+        call_json(make_learning_read_knowledge_note_tool(), {{"target_document", "memory/knowledge/家里网络.md"}});
+    // The model's own line goes where no credential word stands before it.
+    std::string merged = read.at("body").get<std::string>();
+    const std::string_view first_line = "路由器在书房，型号 AX3000。";
+    merged.insert(merged.find(first_line) + first_line.size(), "\n访客网络 Guest-5G 只开到晚上十点。");
+    Value arguments = {{"segment_id", "seg/1"},
+                       {"target_document", "memory/knowledge/家里网络.md"},
+                       {"mode", mode},
+                       {"evidence_ids", {"tr_final"}},
+                       {"confidence", 0.9},
+                       {"risk", "low"},
+                       {"reason", "家里网络的新安排"}};
+    arguments[std::string(mode) == "append" ? "append_content" : "new_content"] = merged;
+    EXPECT_EQ(call_json(make_update_knowledge_note_tool(kRun), arguments).at("status"), "applied");
+    const std::string written = test::read_file(memory() / "knowledge" / "家里网络.md");
+    // Every value of the note (the dictionary's own key is not among them).
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_NE(written.find(test::kStoredSecretValues[i]), std::string::npos) << test::kStoredSecretValues[i] << written;
+    }
+    EXPECT_NE(written.find("访客网络 Guest-5G"), std::string::npos) << written;
+  }
 }
 
 // The run learns from the tool that its summary was written, instead of

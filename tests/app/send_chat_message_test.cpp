@@ -17,11 +17,13 @@
 #include "config/app_config_reader.h"
 #include "core/config_dir.h"
 #include "fake_app/fake_application.h"
+#include "log/log.h"
 #include "platform_fake/fake_window_system.h"
 #include "state/app_state.h"
 #include "support/fake_language_model_server.h"
 #include "support/files.h"
 #include "support/model_peers.h"
+#include "support/stored_secrets.h"
 #include "support/temp_dir.h"
 
 namespace orvane::app {
@@ -150,6 +152,32 @@ TEST_F(SendChat, MockLlmStreamsItsEcho) {
   const Json session = stored();
   EXPECT_EQ(shape(session), "user(text )assistant(text )");
   EXPECT_NE(session["messages"][1]["content"][0]["text"].get<std::string>().find("echo this line"), std::string::npos);
+}
+
+// A turn over a dictionary and a note that hold secrets: the system prompt
+// hands no value to the model, and the dictionary's ordinary words and the
+// note's name still go; the log holds none.
+TEST_F(SendChat, StoredSecretsReachTheModelMasked) {
+  fs::create_directories(config_dir() / "memory" / "knowledge");
+  std::ofstream(config_dir() / "memory" / "dictionary.md") << test::kDictionaryWithSecrets;
+  std::ofstream(config_dir() / "memory" / "knowledge" / "家里网络.md")
+      << "---\ndescription: 路由器密码 Tp8866aa\n---\n" << test::kNoteWithSecrets;
+  FakeLanguageModelServer model;
+  choose("openai_compatible", model.base_url());
+  model.stream(LmWire::chat_completions, {FakeLanguageModelServer::chat_completions_events("好的")});
+  log::Capture log;
+  auto answered = send(message("家里网络怎么设置的"));
+  ASSERT_TRUE(answered) << answered.error();
+
+  const auto requests = model.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const std::string& body = requests[0].body;
+  EXPECT_TRUE(test::holds_no_stored_secret(body));
+  EXPECT_TRUE(test::holds_every_ordinary_word(body));
+  EXPECT_NE(body.find("<name>家里网络</name>"), std::string::npos) << body;
+  std::string logged;
+  for (const std::string& line : log.messages()) logged += line + "\n";
+  EXPECT_TRUE(test::holds_no_stored_secret(logged));
 }
 
 TEST_F(SendChat, AnAnswerThatCannotBeSavedEndsTheTurnWithTheSavesErrorAndNoDone) {

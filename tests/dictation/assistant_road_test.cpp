@@ -24,6 +24,7 @@
 #include "dictation/assistant/run_failure.h"
 #include "support/fake_language_model_server.h"
 #include "support/http_test_server.h"
+#include "support/stored_secrets.h"
 #include "captured_log.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
@@ -382,6 +383,26 @@ TEST_F(AssistantRunTest, AFailedRunIsClassifiedAndItsRecordFails) {
 
 // A provider's refusal that echoes the key: every log line that carries its
 // words masks the key as the screen texts do, on each road that logs them.
+// A run over a dictionary and notes that hold secrets: its request holds
+// none of the values, and the dictionary's ordinary words and the note's
+// own text still go.
+TEST_F(AssistantRunTest, StoredSecretsReachTheModelMasked) {
+  const auto memory = dir.path() / core::kConfigDirName / "memory";
+  std::filesystem::create_directories(memory / "knowledge");
+  std::ofstream(memory / "dictionary.md") << orvane::test::kDictionaryWithSecrets;
+  std::ofstream(memory / "knowledge" / "关于我.md") << orvane::test::kNoteWithSecrets;
+  std::ofstream(memory / "knowledge" / "家里网络.md") << "---\ndescription: 路由器密码 Tp8866aa\n---\n"
+                                                     << orvane::test::kNoteWithSecrets;
+  model.reply(LmWire::chat_completions, HttpReply::json(model_answer(std::nullopt, "好的")));
+  handle("家里的网络怎么设置的", speech(1));
+  const auto requests = model.requests();
+  ASSERT_FALSE(requests.empty());
+  const std::string& body = requests[0].body;
+  EXPECT_TRUE(orvane::test::holds_no_stored_secret(body));
+  EXPECT_TRUE(orvane::test::holds_every_ordinary_word(body));
+  EXPECT_NE(body.find("路由器在书房，型号 AX3000。"), std::string::npos) << body;
+}
+
 TEST_F(AssistantRunTest, LogLinesWithAProvidersWordsMaskItsKey) {
   const std::string body =
       R"({"error":{"message":"Incorrect API key provided: sk-echo-0123456789abcdef, api_key: abc123"}})";

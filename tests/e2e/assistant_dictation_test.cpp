@@ -1,7 +1,8 @@
 // The voice assistant from the hotkey to the answer in the field: the real
 // executable with the input assistant pointed at a language-model service on
 // this machine. A long press of the hotkey asks the assistant; its answer is
-// pasted into the focused field and the history keeps the run.
+// pasted into the focused field and the history keeps the run. The user's
+// dictionary and notes reach the model without the secrets they hold.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include "e2e/dictation_desktop.h"
 #include "support/desktop/gtk_text_field.h"
 #include "support/fake_language_model_server.h"
+#include "support/stored_secrets.h"
 
 namespace orvane {
 namespace assistant_dictation_test {
@@ -65,7 +67,14 @@ std::string clipboard_text() {
 std::string delivered(const std::string& event_and_fields) { return "[Events] Delivered " + event_and_fields; }
 
 struct AssistantDictation : test::DictationDesktop {
-  void SetUp() override { prepare(test::assistant_config_json(server.base_url(), "sk-local")); }
+  void SetUp() override {
+    prepare(test::assistant_config_json(server.base_url(), "sk-local"));
+    std::filesystem::create_directories(config_dir() / "memory" / "knowledge");
+    std::ofstream(config_dir() / "memory" / "dictionary.md") << test::kDictionaryWithSecrets;
+    // A first start puts a "关于我" of the user's own aside: this note is in the index.
+    std::ofstream(config_dir() / "memory" / "knowledge" / "家里网络.md")
+        << "---\ndescription: 路由器密码 Tp8866aa\n---\n" << test::kNoteWithSecrets;
+  }
 
   test::FakeLanguageModelServer server;
 };
@@ -134,6 +143,9 @@ TEST_F(AssistantDictation, AnswersArePastedShownOrLeftOnTheClipboardAndTheRunsAr
   ASSERT_FALSE(posts.empty());
   EXPECT_EQ(posts[0].header("Authorization"), "Bearer sk-local");
   EXPECT_EQ(nlohmann::json::parse(posts[0].body)["model"], "local-model");
+  for (const test::RecordedRequest& post : posts) EXPECT_TRUE(test::holds_no_stored_secret(post.body));
+  EXPECT_TRUE(test::holds_every_ordinary_word(posts[0].body));
+  EXPECT_NE(posts[0].body.find("<name>家里网络</name>"), std::string::npos);
 
   std::size_t runs = 1;
   for (const Case& c : cases) {
@@ -152,6 +164,9 @@ TEST_F(AssistantDictation, AnswersArePastedShownOrLeftOnTheClipboardAndTheRunsAr
 
   // The finalisations may still sit in the history's journal: a clean exit folds them in.
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+  EXPECT_TRUE(test::holds_no_stored_secret(app.output()));
+  for (const auto& entry : std::filesystem::directory_iterator(config_dir() / "logs"))
+    EXPECT_TRUE(test::holds_no_stored_secret(test::read_file(entry.path()))) << entry.path();
   const auto history = nlohmann::json::parse(test::read_file(config_dir() / "transcriptions.json"), nullptr, false);
   ASSERT_TRUE(history.is_object());
   const auto& records = history["records"];

@@ -1,7 +1,8 @@
 // A dictation corrected by a language model: the real executable with the
 // custom API correction provider pointed at a language-model service on
-// this machine. The corrected text is pasted, and the history record keeps
-// the recognised text beside it.
+// this machine. The corrected text is pasted, the history record keeps the
+// recognised text beside it, and the user's dictionary goes in the request
+// with its ordinary words and without the secrets it holds.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include "e2e/dictation_desktop.h"
 #include "support/desktop/gtk_text_field.h"
 #include "support/fake_language_model_server.h"
+#include "support/stored_secrets.h"
 
 namespace orvane {
 namespace corrected_dictation_test {
@@ -43,7 +45,7 @@ struct CorrectedDictation : test::DictationDesktop {
     }})",
                         server.url(LmWire::chat_completions)));
     std::filesystem::create_directories(config_dir() / "memory");
-    std::ofstream(config_dir() / "memory" / "dictionary.md") << "# 词典\n- Orvane\n";
+    std::ofstream(config_dir() / "memory" / "dictionary.md") << test::kDictionaryWithSecrets;
     std::ofstream(config_dir() / "memory" / "style.md") << "句末不用感叹号\n";
   }
 
@@ -80,6 +82,8 @@ TEST_F(CorrectedDictation, TheCorrectedTextIsPastedAndTheRecordKeepsBoth) {
   EXPECT_NE(system_prompt.find("# 用户词典"), std::string::npos) << system_prompt;
   EXPECT_NE(system_prompt.find("\n- Orvane"), std::string::npos) << system_prompt;
   EXPECT_NE(system_prompt.find("句末不用感叹号"), std::string::npos) << system_prompt;
+  EXPECT_TRUE(test::holds_every_ordinary_word(system_prompt));
+  EXPECT_TRUE(test::holds_no_stored_secret(posts[0].body));
   // The skills list cached at start-up reaches the system prompt: the tidying
   // skill of the default organise level (light).
   EXPECT_EQ(body["messages"][0]["role"], "system");

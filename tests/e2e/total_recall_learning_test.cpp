@@ -2,12 +2,15 @@
 // chosen window (keys of an ordinary keyboard on a nested display), sends
 // with Enter and goes to another program; the segment closes, a model
 // service on this machine, scripted as the learning agent, writes its
-// summary, and the episode ends "completed". A run cut short by a killed
+// summary, and the episode ends "completed". Its first summary is nothing
+// but a token (refused), its second holds a key (masked): neither value is
+// in the app's log files or its console. A run cut short by a killed
 // process is found at the next start and ends "failed" with its episode.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include "e2e/total_recall_learning_desktop.h"
+#include "support/files.h"
 
 namespace orvane {
 namespace total_recall_learning_test {
@@ -19,7 +22,15 @@ using test::TotalRecallLearning;
 using test::agent_reply;
 
 TEST_F(TotalRecallLearning, ASentMessageIsLearnedAfterTheUserLeavesAndAKilledRunFailsAtTheNextStart) {
-  script_a_summary();
+  const std::string refused_token = "ghp_8Zk2Lq7Xv4Rt9Wm1Ny6Bp3Kd5Fg0Js2Hc7a";
+  const std::string masked_key = "Xk9mQ2vL7pR4tW8y";
+  for (const std::string& summary : {refused_token, "用户在测试窗口里发了一条消息。\n新的 token 是 " + masked_key}) {
+    model.on("POST", "/v1/chat/completions",
+             test::HttpReply::json(agent_reply(
+                 "", "write_episode_summary",
+                 {{"segment_id", "this segment"}, {"run_id", "this run"}, {"summary", summary}})));
+  }
+  model.on("POST", "/v1/chat/completions", test::HttpReply::json(agent_reply("学习完成")));
   const std::string outer = display.name();
   std::unique_ptr<test::RunningChild> app;
   ASSERT_NO_FATAL_FAILURE(start_beside_test_window(app));
@@ -46,6 +57,14 @@ TEST_F(TotalRecallLearning, ASentMessageIsLearnedAfterTheUserLeavesAndAKilledRun
   EXPECT_NE(first_request.find("data:image/jpeg;base64,"), std::string::npos);
   EXPECT_NE(first_request.find("image_evidence"), std::string::npos);
   other.stop(SIGTERM, 5s);
+  // The console read through the end of the run: the refusal and the answer that closed it.
+  EXPECT_TRUE(app->wait_for_output("[Agent] Tool error for write_episode_summary", 10s)) << app->output();
+  EXPECT_TRUE(app->wait_for_output("[Agent] Direct text response", 10s)) << app->output();
+  for (const std::string& value : {refused_token, masked_key}) {
+    EXPECT_EQ(app->output().find(value), std::string::npos) << value;
+    for (const auto& entry : std::filesystem::directory_iterator(config_dir() / "logs"))
+      EXPECT_EQ(test::read_file(entry.path()).find(value), std::string::npos) << value << " in " << entry.path();
+  }
 
   // The next run's model holds its answer; the user writes again and turns
   // to the terminal, whose first frame closes the segment at once.

@@ -6,6 +6,7 @@
 
 #include "learning_run_fixture.h"
 #include "log/log.h"
+#include "support/stored_secrets.h"
 #include "total_recall/learning/learning_records_json.h"
 #include "total_recall_learning_run/episode_learning.h"
 
@@ -347,6 +348,61 @@ TEST_F(LearningRun, ASummaryRefusedTwiceLeavesTheEpisodeLearned) {
   EXPECT_EQ(detail.steps[3].detail, "summary 只有疑似密码或密钥，未写入");
 }
 
+// Two runs over a dictionary and a note that hold secrets, each writing
+// secrets of its own: a summary with a key in its sentence (masked), one
+// that is nothing but a token (refused), a note's update and a dictionary
+// term holding a password, a document name holding one. Whatever the tools
+// masked, refused or failed, no line of the log (its file and the console
+// get the same lines) holds a value.
+TEST_F(LearningRun, NoLogLineHoldsASecretTheRunsReadOrWrote) {
+  const std::string id = segment().segment_id;
+  test::write_file(config / "memory" / "dictionary.md", std::string(test::kDictionaryWithSecrets));
+  test::write_file(config / "memory" / "knowledge" / "家里网络.md", std::string(test::kNoteWithSecrets));
+  const std::string written_key = "Xk9mQ2vL7pR4tW8y";
+  const std::string written_password = "Hn4#qT8!zW2p";
+  const std::string written_token = "ghp_8Zk2Lq7Xv4Rt9Wm1Ny6Bp3Kd5Fg0Js2Hc7a";
+  const auto summary = [&](std::string text) {
+    return Value{{"segment_id", id}, {"run_id", "r"}, {"summary", std::move(text)}};
+  };
+  reply(chat_reply(std::nullopt,
+                   {{"c0", "read_memory_document", {{"document", "路由器密码 " + written_password}}},
+                    {"c1", "read_memory_document", {{"document", "dictionary"}}},
+                    {"c2", "read_knowledge_note", {{"target_document", "memory/knowledge/家里网络.md"}}},
+                    {"c3", "write_episode_summary", summary("用户在项目群里发了消息。\n新的 token 是 " + written_key)},
+                    {"c4", "learn_dictionary",
+                     {{"segment_id", id},
+                      {"ops", {{{"type", "add_term"}, {"term", "密码 " + written_password}, {"evidence_ids", ids},
+                                {"reason", "产品名"}}}}}},
+                    {"c5", "update_knowledge_note",
+                     {{"segment_id", id},
+                      {"target_document", "memory/knowledge/家里网络.md"},
+                      {"mode", "append"},
+                      {"append_content", "## 访客\n访客网络密码：" + written_password},
+                      {"evidence_ids", ids},
+                      {"confidence", 0.9},
+                      {"risk", "low"},
+                      {"reason", "家里网络"}}}}));
+  reply(chat_reply("学习完成"));
+  reply(chat_reply(std::nullopt, {{"c6", "write_episode_summary", summary(written_token)}}));
+  reply(chat_reply("学习完成"));
+  log::Capture log;
+  ASSERT_TRUE(run());
+  ASSERT_TRUE(run(/*retry=*/true));
+  ASSERT_EQ(model.requests().size(), 4u);
+
+  std::string logged;
+  for (const log::CapturedLine& line : log.lines()) logged += line.message + "\n";
+  EXPECT_TRUE(test::holds_no_stored_secret(logged));
+  EXPECT_EQ(logged.find(written_key), std::string::npos) << logged;
+  EXPECT_EQ(logged.find(written_password), std::string::npos) << logged;
+  EXPECT_EQ(logged.find(written_token), std::string::npos) << logged;
+  // The failures are there, without the values their texts held.
+  EXPECT_NE(logged.find("[Agent] Tool error for read_memory_document: Unknown memory document: 路由器密码"),
+            std::string::npos)
+      << logged;
+  EXPECT_NE(logged.find("[Agent] Tool error for write_episode_summary"), std::string::npos) << logged;
+}
+
 // A summary with a value in it is written with the value masked; the model
 // is told, and the detail says so in one line.
 TEST_F(LearningRun, AMaskedSummaryIsWrittenAndTheDetailSaysSo) {
@@ -362,8 +418,6 @@ TEST_F(LearningRun, AMaskedSummaryIsWrittenAndTheDetailSaysSo) {
   ASSERT_EQ(model.requests().size(), 2u);
   EXPECT_NE(model.requests()[1].body.find("\\\"masked_values\\\": 1"), std::string::npos) << model.requests()[1].body;
 }
-
-
 
 TEST_F(LearningRun, AnUnknownEpisodeIsRefusedWithNothingAnnounced) {
   auto task = runtime.spawn(run_total_recall_episode_learning(services, "nope", false));

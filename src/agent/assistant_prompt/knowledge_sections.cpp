@@ -9,6 +9,7 @@
 #include "memory/parser/frontmatter.h"
 #include "memory/storage/listing.h"
 #include "memory/storage/note_naming.h"
+#include "total_recall/learning/outgoing_text.h"
 
 namespace orvane::agent {
 
@@ -25,7 +26,9 @@ std::optional<std::string> build_knowledge_target_entries(const fs::path& config
   std::string section(kKnowledgeIndexHeader);
   for (const KnowledgeTarget& target : targets) {
     section += "  <note>\n    <name>" + escape_xml(target.name) + "</name>\n";
-    if (const std::string description = compact_lines(target.description.value_or("")); !description.empty()) {
+    if (const std::string description =
+            compact_lines(total_recall::learning::outgoing_text(target.description.value_or("")));
+        !description.empty()) {
       section += "    <description>" + escape_xml(description) + "</description>\n";
     }
     section += "    <location>" + escape_xml(target.location) + "</location>\n";
@@ -56,7 +59,8 @@ AlwaysLoadedKnowledge load_always_loaded_knowledge(const fs::path& config_dir) {
     NoteAttachments attachments =
         collect_markdown_attachments(config_dir, "memory/knowledge/" + name + ".md", note.snapshot.path,
                                      memory::parse_note_frontmatter(*note.snapshot.text).body);
-    const std::string_view text = core::trim_white_space(attachments.model_text);
+    const std::string outgoing = total_recall::learning::outgoing_text(attachments.model_text);
+    const std::string_view text = core::trim_white_space(outgoing);
     if (text.empty()) continue;
     for (AttachmentCandidate& candidate : attachments.candidates) loaded.attachments.push_back(std::move(candidate));
     entries.push_back(fmt::format("  <knowledge role=\"{}\">\n    <name>{}</name>\n    <body>\n{}\n    </body>\n  </knowledge>",

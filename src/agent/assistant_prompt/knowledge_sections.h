@@ -1,7 +1,8 @@
 #pragma once
 // The knowledge sections of the assistant prompt: the two always-loaded notes
 // with the attachments they link, and the index of every other note (which
-// the chat's system prompt embeds too). Blocking reads.
+// the chat's system prompt embeds too); a secret's value in a body or a
+// description is masked. Blocking reads.
 #include <filesystem>
 #include <optional>
 #include <string>

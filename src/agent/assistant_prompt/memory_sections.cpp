@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "memory/parser/dictionary_text.h"
 #include "memory/storage/file_text.h"
+#include "total_recall/learning/outgoing_text.h"
 
 namespace orvane::agent {
 
@@ -26,7 +27,8 @@ std::optional<std::string> load_style_section(const std::filesystem::path& confi
 std::optional<std::string> render_dictionary_section(std::string_view dictionary_text) {
   std::vector<std::string> terms;
   std::vector<std::pair<std::string, std::string>> rules;
-  for (const std::string_view entry : memory::dictionary_entry_texts(dictionary_text)) {
+  const std::string outgoing = total_recall::learning::outgoing_text(dictionary_text);
+  for (const std::string_view entry : memory::dictionary_entry_texts(outgoing)) {
     if (entry.empty()) continue;
     if (auto rule = memory::split_dictionary_replacement(entry)) {
       if (std::ranges::find(rules, *rule) == rules.end()) rules.push_back(std::move(*rule));

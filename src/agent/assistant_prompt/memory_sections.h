@@ -13,7 +13,8 @@ namespace orvane::agent {
 std::optional<std::string> render_style_section(std::string_view style_text);
 std::optional<std::string> load_style_section(const std::filesystem::path& config_dir);
 
-// "# 用户词典" with its terms and replacement rules; nothing without either.
+// "# 用户词典" with its terms and replacement rules, a secret's value masked;
+// nothing without either.
 std::optional<std::string> render_dictionary_section(std::string_view dictionary_text);
 std::optional<std::string> load_dictionary_section(const std::filesystem::path& config_dir);
 

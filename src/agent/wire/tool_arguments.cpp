@@ -3,6 +3,7 @@
 #include "agent_records/log_target.h"
 #include "json/read_write.h"
 #include "log/log.h"
+#include "total_recall/learning/outgoing_text.h"
 
 namespace orvane::agent {
 
@@ -12,7 +13,8 @@ json::Value parse_tool_arguments(const json::Value& call, std::string_view forma
   if (!text) return json::Value::object();
   auto parsed = json::parse(*text);
   if (parsed) return std::move(*parsed);
-  log::warn(kLogTarget, "[Agent LLM] Failed to parse tool arguments for {}: {}", format, parsed.error());
+  log::warn(kLogTarget, "[Agent LLM] Failed to parse tool arguments for {}: {}", format,
+            total_recall::learning::outgoing_text(parsed.error()));
   return json::Value::object();
 }
 

@@ -16,6 +16,7 @@
 #include "total_recall/learning/dictionary_learning.h"
 #include "total_recall/learning/learning_records_json.h"
 #include "total_recall/learning/memory_write_outcomes.h"
+#include "total_recall/learning/outgoing_text.h"
 #include "total_recall/learning/sensitive_text.h"
 
 namespace orvane::agent {
@@ -124,6 +125,15 @@ std::string overall_status(const std::vector<TotalRecallLearningCandidate>& cand
   return "skipped";
 }
 
+// The candidates as the model reads them: the whole dictionary that an
+// applied or duplicate one carries goes out as every other road reads it.
+std::vector<TotalRecallLearningCandidate> outgoing_candidates(std::vector<TotalRecallLearningCandidate> candidates) {
+  for (TotalRecallLearningCandidate& candidate : candidates) {
+    if (candidate.new_content) candidate.new_content = total_recall::learning::outgoing_text(*candidate.new_content);
+  }
+  return candidates;
+}
+
 }  // namespace learn_dictionary
 
 }  // namespace orvane::agent
@@ -158,7 +168,7 @@ std::shared_ptr<const AgentTool> make_learn_dictionary_tool(LearningRunBinding r
           if (!applied) co_return std::unexpected(std::move(applied.error()));
           result.status = learn_dictionary::overall_status(applied->candidates);
           result.memory_writes = total_recall::learning::memory_write_tally_to_json(applied->memory_writes);
-          result.candidates = std::move(applied->candidates);
+          result.candidates = learn_dictionary::outgoing_candidates(std::move(applied->candidates));
         }
         co_return text_tool_result("learn_dictionary", json::write_pretty(result));
       });

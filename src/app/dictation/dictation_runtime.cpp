@@ -4,7 +4,7 @@
 #include "app/audio_system.h"
 #include "app/dictation/assistant_services.h"
 #include "app/dictation/member_correction_context.h"
-#include "app/dictation/outgoing_dictionary.h"
+#include "total_recall/learning/outgoing_text.h"
 #include "app/log_target.h"
 #include "app/total_recall/total_recall_system.h"
 #include "app/windows/shell_recording_ui.h"
@@ -29,10 +29,10 @@ namespace {
 // provider's organiser gets the same texts and the login token.
 dictation::CorrectionPromptSources correction_prompt_sources(const SharedStates& states) {
   dictation::CorrectionPromptSources sources;
-  sources.dictionary_text = outgoing_dictionary_prompt_lines;
+  sources.dictionary_text = total_recall::learning::outgoing_dictionary_prompt_lines;
   sources.style_memory = memory::style_text;
   sources.skills = [skills = states.skills] { return skills->get(); };
-  sources.dictionary_document = outgoing_dictionary_text;
+  sources.dictionary_document = total_recall::learning::outgoing_dictionary_text;
   sources.member_skills = [skills = states.skills](const config::AppConfig& config) {
     return skills::member_voice_input_skills(skills->get(),
                                              config::parse_organize_level(config.voice_input_organize_level));

@@ -1,7 +1,7 @@
 #include "app/dictation/member_correction_context.h"
 
 #include "ai/provider_resolution.h"
-#include "app/dictation/outgoing_dictionary.h"
+#include "total_recall/learning/outgoing_text.h"
 #include "config/dictionary/prompt_sections.h"
 #include "config/name_tables.h"
 #include "core/text.h"
@@ -26,7 +26,7 @@ std::optional<asr::cloud::MemberCorrectionSettings> build_correction_context(con
   const auto level = config::parse_organize_level(config.voice_input_organize_level);
   asr::cloud::MemberCorrectionSettings settings;
   settings.organize_level = std::string(config::organize_level_name(level));
-  const std::string dictionary = config::normalize_line_breaks(outgoing_dictionary_text());
+  const std::string dictionary = config::normalize_line_breaks(total_recall::learning::outgoing_dictionary_text());
   settings.dictionary = unless_empty(core::trim_white_space(dictionary));
   settings.personal_preference = unless_empty(core::trim_white_space(memory::style_text()));
   settings.skills = unless_empty(skills::member_voice_input_skills(skills, level));

@@ -3,7 +3,7 @@
 #include "agent/run_support.h"
 #include "ai/correction_test.h"
 #include "ai/openrouter_endpoints.h"
-#include "app/dictation/outgoing_dictionary.h"
+#include "total_recall/learning/outgoing_text.h"
 #include "chat/test_ai_chat_command.h"
 #include "config/name_tables.h"
 #include "core/runtime/blocking.h"
@@ -27,7 +27,9 @@ Task<std::string> test_ai_correction(CommandCall call, CorrectionTestArgs args) 
   config::AppConfig* config = &args.config.config;
 
   // The prompt carries the same dictionary, style and skills as a dictation's.
-  auto read_memory = [] { return std::pair{outgoing_dictionary_prompt_lines(), memory::style_text()}; };
+  auto read_memory = [] {
+    return std::pair{total_recall::learning::outgoing_dictionary_prompt_lines(), memory::style_text()};
+  };
   auto [dictionary, style] = co_await core::runtime::spawn_blocking(std::move(read_memory));
   const auto level = config::parse_organize_level(config->voice_input_organize_level);
   std::vector<skills::SkillEntry> cached = (*cache)->get();
@@ -58,7 +60,7 @@ Task<std::string> test_ai_chat(CommandCall call, ChatTestArgs args) {
   std::shared_ptr<state::AppState> app_state = *state;
   const auto level = config::parse_organize_level(config->voice_input_organize_level);
   auto prompt_inputs = [skills = *cache, level] {
-    return chat::AssistantPromptInputs{outgoing_dictionary_text(), memory::style_text(),
+    return chat::AssistantPromptInputs{total_recall::learning::outgoing_dictionary_text(), memory::style_text(),
                                        skills::voice_skills_section(skills->get(), level)};
   };
   std::optional<std::string> login_token = co_await app_state->auth_token->get_restored();

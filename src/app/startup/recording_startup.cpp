@@ -7,7 +7,7 @@
 #include "ai/providers/provider_registry.h"
 #include "app/dictation/dictation_runtime.h"
 #include "app/dictation/member_correction_context.h"
-#include "app/dictation/outgoing_dictionary.h"
+#include "total_recall/learning/outgoing_text.h"
 #include "app/startup/audio_startup.h"
 #include "app/startup/input_startup.h"
 #include "app/windows/shell_recording_ui.h"
@@ -66,7 +66,9 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
     return asr::local::local_model_file_path(asr::local::models_root_dir(), asr::local::kDefaultModelType)
         .has_value();
   }
-  std::vector<std::string> dictionary_hotwords() override { return outgoing_dictionary_hotwords(); }
+  std::vector<std::string> dictionary_hotwords() override {
+    return total_recall::learning::outgoing_dictionary_hotwords();
+  }
   std::optional<recording::CorrectionContext> build_correction_context(const config::AppConfig& config,
                                                                        std::string_view trigger_source) override {
     return app::build_correction_context(config, skills_->get(), trigger_source);

@@ -278,7 +278,7 @@ void vet_and_apply_dictionary_candidates(std::vector<TotalRecallLearningCandidat
   std::unordered_set<std::string> current_keys =
       collect_entry_keys(parse_dictionary_entries(change.original, /*strict=*/false).value());
   for (const DictionaryRule& rule : change.added) current_keys.insert(dictionary_entry_key(rule));
-  const std::string kept = without_learned_secrets(change.original);
+  const std::string kept = without_learned_secrets(change.original, change.learned);
   for (TotalRecallLearningCandidate& candidate : candidates) {
     if (candidate.type != "dictionary") {
       candidate.status = "rejected";
@@ -322,7 +322,7 @@ Result<DictionaryLearningPlan> prepare_dictionary_learning(const fs::path& confi
   if (!file) return fail(file.error());
   auto events = load_episode_evidence(config_dir, episode, all_evidence_ids(candidates));
   if (!events) return fail(events.error());
-  plan.change = DictionaryChange{file->text, {}, file->text};
+  plan.change = DictionaryChange{file->text, {}, file->text, learned_dictionary_match_forms(config_dir)};
   plan.revision = std::move(file->revision);
   plan.bytes = std::move(file->bytes);
   vet_and_apply_dictionary_candidates(candidates, *events, core::format_local_date(std::chrono::system_clock::now()),

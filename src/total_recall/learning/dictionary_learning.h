@@ -44,6 +44,9 @@ struct DictionaryChange {
   std::string original;                 // the file as read ("" when missing)
   std::vector<DictionaryRule> added;    // in the order the candidates added them
   std::string text;                     // `original` with `added` in today's section
+  // What learning wrote before (learned_dictionary_match_forms): of these
+  // lines, one that holds a secret's value goes.
+  std::unordered_set<std::string> learned{};
 };
 
 // A call's vetted candidates before anything is written; holds the lock of

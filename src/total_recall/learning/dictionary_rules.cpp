@@ -11,6 +11,7 @@
 #include "core/read_file.h"
 #include "core/system_error.h"
 #include "core/text.h"
+#include "total_recall/learning/outgoing_text.h"
 #include "total_recall/learning/sensitive_text.h"
 
 namespace orvane::total_recall::learning {
@@ -284,8 +285,8 @@ Result<std::string> read_dictionary_for_learning(const std::filesystem::path& co
   if (!bytes) return fail("Failed to read dictionary.md: " + core::system_error_text(bytes.error()));
   auto text = core::checked_utf8(*bytes);
   if (!text) return fail("Failed to read dictionary.md: " + text.error());
-  // The learning model reads it in its prompt: a line holding a secret stays here.
-  std::string kept = without_secret_lines(*text);
+  // The learning model reads it in its prompt: a secret's value stays here.
+  std::string kept = outgoing_text(*text);
   if (core::is_blank(kept)) return std::string(kEmptyDictionary);
   return kept;
 }

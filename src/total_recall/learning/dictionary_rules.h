@@ -66,7 +66,7 @@ std::optional<std::pair<std::string, std::string>> parse_correction_rule(std::st
 bool looks_like_instruction(std::string_view text);
 
 // The body of the learning agent's `read_memory_document`: the dictionary's
-// text without its lines that hold a secret's value, "dictionary.md 为空。"
+// text with a secret's value masked (outgoing_text), "dictionary.md 为空。"
 // when it is missing or blank. Blocking.
 Result<std::string> read_dictionary_for_learning(const std::filesystem::path& config_dir,
                                                  std::string_view document_name);

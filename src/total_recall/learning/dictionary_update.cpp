@@ -42,16 +42,11 @@ std::optional<std::size_t> older_section_start(const std::vector<std::string>& l
 
 using namespace dictionary_update;
 
-std::string without_learned_secrets(std::string_view text) {
-  if (!some_line_holds_secret_value(text)) return std::string(text);
+std::string without_learned_secrets(std::string_view text, const std::unordered_set<std::string>& learned) {
+  if (learned.empty() || !some_line_holds_secret_value(text)) return std::string(text);
   std::vector<std::string> lines = split_keeping_bytes(text);
-  bool dated = false;
   std::erase_if(lines, [&](const std::string& line) {
-    if (const auto heading = dictionary_heading_text(line)) {
-      dated = is_dictionary_date(*heading);
-      return false;
-    }
-    return dated && holds_secret_value(line);
+    return !is_heading(line) && learned.contains(dictionary_match_form(line)) && holds_secret_value(line);
   });
   std::string joined;
   for (std::size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];

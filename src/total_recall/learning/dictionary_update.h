@@ -4,18 +4,19 @@
 // section, before the rules that were already dated today. Pure.
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "total_recall/learning/dictionary_rules.h"
 
 namespace orvane::total_recall::learning {
 
-// `text` without the lines of its dated sections that hold a secret's value.
-// Learning writes every rule into a dated section, so such a line may be one
-// an earlier build learned; it goes at the next learning write (the backup
-// keeps it). Lines above the first date heading and under any other heading
-// are the user's and stay.
-std::string without_learned_secrets(std::string_view text);
+// `text` without the lines that learning wrote (their match form is among
+// `learned`, learned_dictionary_match_forms) and that hold a secret's value:
+// an earlier build may have learned one, and it goes at the next learning
+// write (the backup keeps it). Every other line is the user's and stays,
+// whatever heading it is under: the dictionary page adds under today's date too.
+std::string without_learned_secrets(std::string_view text, const std::unordered_set<std::string>& learned);
 
 // `text` with `added` (in order) in the "# `today`" section: the first such
 // heading, else a new section before the first older date heading or

@@ -10,6 +10,7 @@
 #include "memory/storage/memory_document.h"
 #include "memory/storage/note_operations.h"
 #include "memory/storage/learning_backups.h"
+#include "total_recall/learning/outgoing_text.h"
 #include "total_recall/store_paths.h"
 #include "total_recall/store_write.h"
 
@@ -104,7 +105,8 @@ Result<std::string> read_knowledge_note_for_learning(const fs::path& config_dir,
     return answer.dump(2);
   }
   const LoadedKnowledgeNote& note = **loaded;
-  auto [body, body_truncated] = truncate_note_for_model(memory::render_note_for_model(note.body, {}, false), kBodyLimit);
+  auto [body, body_truncated] =
+      truncate_note_for_model(outgoing_text(memory::render_note_for_model(note.body, {}, false)), kBodyLimit);
   answer = {{"status", "found"},
             {"target_document", target->uri},
             {"matched_title", target->stem},
@@ -113,7 +115,9 @@ Result<std::string> read_knowledge_note_for_learning(const fs::path& config_dir,
             {"description", nullptr}};
   if (note.description) {
     answer["description"] =
-        truncate_note_for_model(memory::render_note_for_model(*note.description, {}, false), kDescriptionLimit).first;
+        truncate_note_for_model(outgoing_text(memory::render_note_for_model(*note.description, {}, false)),
+                                kDescriptionLimit)
+            .first;
   }
   return answer.dump(2);
 }
@@ -173,8 +177,10 @@ Result<std::string> backup_knowledge_note(const fs::path& config_dir, const Load
   return memory::learning_backup_uri("knowledge", *written);
 }
 
-KnowledgeMerge merge_knowledge_append(const LoadedKnowledgeNote& note, std::string_view fragment) {
+KnowledgeMerge merge_knowledge_append(const LoadedKnowledgeNote& note, std::string_view proposed) {
   const std::string_view body = note.body;
+  const std::string restored = with_masked_lines_restored(proposed, body);
+  const std::string_view fragment = restored;
   KnowledgeMerge merge;
   const auto append_plainly = [&] {
     merge.outcome = KnowledgeMergeBody{std::string(core::trim_white_space_end(body)) + "\n\n" + std::string(fragment)};
@@ -234,7 +240,8 @@ bool body_keeps_front_matter(const LoadedKnowledgeNote& note, std::string_view b
 
 Result<std::string> write_knowledge_note_body(const LoadedKnowledgeNote& note, const std::optional<std::string>& description,
                                        std::string_view body) {
-  std::string text(body);
+  // The model read the note masked: what it copied back keeps the user's values.
+  std::string text = with_masked_lines_restored(body, note.body);
   if (text.empty() || !text.ends_with('\n')) text += '\n';
   auto written = memory::write_note_file_checked(note.path, text, description, note.revision);
   if (!written) {

@@ -61,7 +61,8 @@ struct KnowledgeMerge {
 
 // Adds a trimmed, non-empty fragment to the note: nothing when it is there
 // already, the section of its first heading replaced, or appended after one
-// empty line. Writes nothing.
+// empty line. A line the model copied masked from the note it read is the
+// note's own again first (with_masked_lines_restored). Writes nothing.
 KnowledgeMerge merge_knowledge_append(const LoadedKnowledgeNote& note, std::string_view fragment);
 
 // The note's whole file under "backups/knowledge", of which the note's five
@@ -72,9 +73,9 @@ Result<std::string> backup_knowledge_note(const std::filesystem::path& config_di
 // without a description would take one from a body that opens with a block.
 bool body_keeps_front_matter(const LoadedKnowledgeNote& note, std::string_view body);
 
-// The body (ending in a line feed) after the description, unless the note
-// changed since it was loaded (MEMORY_REVISION_CONFLICT then). Gives the
-// revision written.
+// The body (ending in a line feed, its lines copied masked from the note as
+// the note has them) after the description, unless the note changed since
+// it was loaded (MEMORY_REVISION_CONFLICT then). Gives the revision written.
 Result<std::string> write_knowledge_note_body(const LoadedKnowledgeNote& note, const std::optional<std::string>& description,
                                        std::string_view body);
 

@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "log/log.h"
 #include "memory/storage/learning_history.h"
+#include "total_recall/learning/dictionary_rules.h"
 #include "total_recall/learning/log_target.h"
 
 namespace orvane::total_recall::learning {
@@ -16,6 +17,9 @@ namespace orvane::total_recall::learning {
 namespace memory_write_outcomes {
 
 constexpr std::array<std::string_view, 6> kSentenceEnds = {".", "!", "?", "。", "！", "？"};
+// A dictionary history line: this, then the added rules' display texts joined with "、".
+constexpr std::string_view kAddedRulesLead = "新增词典规则：";
+constexpr std::string_view kRuleJoint = "、";
 
 bool present(const std::optional<std::string>& text) { return !core::is_absent_or_blank(text); }
 
@@ -43,7 +47,7 @@ std::optional<HistoryLine> history_line(const TotalRecallLearningCandidate& cand
   if (candidate.type == "dictionary") {
     if (present(candidate.normalized_value))
       return HistoryLine{memory::LearningHistoryDictionary{},
-                         "新增词典规则：" + ensure_sentence_end(*candidate.normalized_value)};
+                         std::string(kAddedRulesLead) + ensure_sentence_end(*candidate.normalized_value)};
     if (present(candidate.reason))
       return HistoryLine{memory::LearningHistoryDictionary{}, ensure_sentence_end(*candidate.reason)};
     return HistoryLine{memory::LearningHistoryDictionary{}, "更新了用户词典。"};
@@ -78,6 +82,26 @@ void record_learning_write_history_once(const std::filesystem::path& config_dir,
       }))
     return;
   append_line(config_dir, *line, *candidate.episode_id);
+}
+
+std::unordered_set<std::string> learned_dictionary_match_forms(const std::filesystem::path& config_dir) {
+  std::unordered_set<std::string> forms;
+  auto recorded = memory::read_learning_history(config_dir, memory::LearningHistoryDictionary{});
+  if (!recorded) return forms;
+  for (const memory::LearningHistoryRecord& record : *recorded) {
+    std::string_view listed = record.summary;
+    if (!listed.starts_with(kAddedRulesLead)) continue;
+    listed.remove_prefix(kAddedRulesLead.size());
+    // The whole list too: a rule may itself hold the joint.
+    forms.insert(dictionary_match_form(listed));
+    for (std::size_t start = 0; start <= listed.size();) {
+      const std::size_t end = std::min(listed.find(kRuleJoint, start), listed.size());
+      forms.insert(dictionary_match_form(listed.substr(start, end - start)));
+      start = end + kRuleJoint.size();
+    }
+  }
+  forms.erase("");
+  return forms;
 }
 
 std::vector<TotalRecallLearningMemoryWrite> tally_memory_writes(

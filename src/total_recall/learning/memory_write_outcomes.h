@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,11 @@ void record_learning_write_history(const std::filesystem::path& config_dir,
 // start-up may have recorded it before the process stopped).
 void record_learning_write_history_once(const std::filesystem::path& config_dir,
                                         const TotalRecallLearningCandidate& candidate);
+
+// What learning itself added to the dictionary, as its history lines name
+// the rules: their match forms (dictionary_match_form). None when the
+// history cannot be read. Blocking.
+std::unordered_set<std::string> learned_dictionary_match_forms(const std::filesystem::path& config_dir);
 
 // Applied dictionary writes, then applied knowledge-note writes; none when zero.
 std::vector<TotalRecallLearningMemoryWrite> tally_memory_writes(

@@ -1,0 +1,35 @@
+#pragma once
+// Text of the user's own files as it leaves the app's keeping: the
+// dictionary and the knowledge notes handed to a language model (a prompt, a
+// tool's answer) or to a speech service (hot words), and a tool's
+// arguments, results and errors written to the log. Every such road reads
+// through here, so that each masks a secret's value the same way
+// (masked_secret_values); the files themselves are left as they are.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::total_recall::learning {
+
+// `text` with every secret value in it replaced by the mark, the rest kept.
+// Pure.
+std::string outgoing_text(std::string_view text);
+
+// `proposed`, which a model wrote after reading `stored` through
+// outgoing_text, with each line that it copied as masked put back as
+// `stored` has it: a model that hands back what it read must not write the
+// mark over the user's value. Pure.
+std::string with_masked_lines_restored(std::string_view proposed, std::string_view stored);
+
+// The speech hot words of a dictionary text (memory::parse_dictionary_markdown):
+// a hot word that would carry a mark is left out. Pure.
+std::vector<std::string> outgoing_hotwords(std::string_view dictionary_text);
+
+// The user's "dictionary.md" (memory::dictionary_text) as it leaves: masked;
+// its hot words; its "- entry" lines for a correction or assistant prompt.
+// Blocking file work.
+std::string outgoing_dictionary_text();
+std::vector<std::string> outgoing_dictionary_hotwords();
+std::string outgoing_dictionary_prompt_lines();
+
+}  // namespace orvane::total_recall::learning
