@@ -12,6 +12,7 @@
 #include "support/files.h"
 #include "support/app_environment.h"
 #include "support/running_child.h"
+#include "support/session_bus.h"
 #include "support/temp_dir.h"
 #include "support/x_display.h"
 
@@ -123,6 +124,22 @@ TEST_F(DesktopStartup, ClosesStaleLearningRunsAtStartup) {
       << app.output();
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
   EXPECT_NE(read_file(runs / "learning-run.json").find("上次进程未正常退出，请重新触发学习"), std::string::npos);
+}
+
+// The start-up is well under way, its threads running, when the windows find no display.
+TEST(DesktopStartupWithoutDisplay, SaysWhyAndExitsWithTheErrorStatus) {
+  ASSERT_TRUE(test::ensure_session_bus());
+  test::TempDir home;
+  std::filesystem::create_directories(home / "run");
+  std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
+
+  const auto run = test::run_child({ORVANE_EXECUTABLE}, {}, test::app_environment("", home.path()));
+  const std::string output = run.out + run.err;
+  EXPECT_FALSE(run.hung) << output;
+  EXPECT_EQ(run.exit_code, 1) << output;  // 128 + n after a signal
+  EXPECT_NE(output.find("error while building the application: cannot open the display"), std::string::npos)
+      << output;
+  EXPECT_NE(output.find("[App] Exiting with code 1"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -42,10 +42,17 @@ namespace {
 
 namespace asio = boost::asio;
 
+// The process's status when the application cannot be built.
+constexpr int kFailedBuildExitCode = 1;
+
 [[noreturn]] void fatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   log::flush_logging();
-  std::exit(1);
+  std::exit(kFailedBuildExitCode);
+}
+
+void log_failed_build(const std::string& error) {
+  log::error(kLogTarget, "error while building the application: {}", error);
 }
 
 // The context is built on a thread with an 8 MiB stack.
@@ -176,10 +183,29 @@ RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAss
         },
         &app);
   }
-  auto socket = platform::linux_desktop::UnixSocketSingleInstance::default_socket_path();
-  if (!socket) fatal("error while building the application: " + socket.error());
-  platform::linux_desktop::UnixSocketSingleInstance single_instance(*socket);
   platform::linux_desktop::LinuxTray tray;
+  // The application's threads run from here on: a build that fails ends as a
+  // quit does, since exiting beneath them would free what they still use.
+  const auto end_application = [&] {
+    // A keyring that never answered holds a read on the blocking pool, which the runtime joins: it ends now.
+    credentials.stop_waiting();
+    application.shutdown();
+    if (auto main = windows->window(platform::kMainWindow)) save_main_window_state(*main, app.window_state_file);
+    // The windows outlive the application, whose handle their handler reaches.
+    windows->set_window_event_handler({});
+    tray.remove();
+    log::info(kLogTarget, "[App] Exiting with code {}", exit_code);
+    log::flush_logging();
+  };
+  const auto end_failed_build = [&](const std::string& error) -> RunOutcome {
+    log_failed_build(error);
+    exit_code = kFailedBuildExitCode;
+    end_application();
+    return {.exit_code = exit_code, .replacement = std::nullopt, .restart = std::nullopt};
+  };
+  auto socket = platform::linux_desktop::UnixSocketSingleInstance::default_socket_path();
+  if (!socket) return end_failed_build(socket.error());
+  platform::linux_desktop::UnixSocketSingleInstance single_instance(*socket);
   const DesktopServices desktop = system_desktop_services();
   auto setup = setup_app(app, {.single_instance = single_instance,
                                .tray = tray,
@@ -193,7 +219,7 @@ RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAss
                                  return windows->create_windows(context.windows, router);
                                },
                                .desktop = desktop});
-  if (!setup) fatal("error while building the application: " + setup.error());
+  if (!setup) return end_failed_build(setup.error());
   if (*setup == SetupOutcome::forwarded) {
     log::flush_logging();
     return {};
@@ -210,26 +236,20 @@ RunOutcome run(const std::vector<std::string>& args, const platform::EmbeddedAss
   // The pages load once the event loop runs, the main window's once it is
   // shown (or stays hidden): starting their web processes takes a while. The
   // rest of the start-up follows once that page is up.
-  (void)windows->run_on_main([&windows, &app, &tray, &desktop, silent_start] {
+  (void)windows->run_on_main([&windows, &app, &tray, &desktop, silent_start, end_event_loop] {
     shell::on_ready(app, silent_start);
-    windows->load_pages([&app, &tray, &desktop] {
+    windows->load_pages([&app, &tray, &desktop, end_event_loop] {
       if (auto finished = finish_setup(app, tray, desktop); !finished) {
-        fatal("error while building the application: " + finished.error());
+        log_failed_build(finished.error());
+        end_event_loop(kFailedBuildExitCode);
       }
     });
   });
   windows->run();
 
-  // quit_app, SIGTERM and Ctrl+C all end here: hooks and capture, then the runtime, then state.
-  // A keyring that never answered holds a read on the blocking pool, which the runtime joins: it ends now.
-  credentials.stop_waiting();
-  application.shutdown();
-  if (auto main = windows->window(platform::kMainWindow)) save_main_window_state(*main, app.window_state_file);
-  // The windows outlive the application, whose handle their handler reaches.
-  windows->set_window_event_handler({});
-  tray.remove();
-  log::info(kLogTarget, "[App] Exiting with code {}", exit_code);
-  log::flush_logging();
+  // quit_app, SIGTERM, Ctrl+C and a build that failed late all end here:
+  // hooks and capture, then the runtime, then state.
+  end_application();
   return {exit_code, std::move(replacement), std::move(restart)};
 }
 
