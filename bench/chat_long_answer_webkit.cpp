@@ -39,6 +39,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <fstream>
 #include <limits>
@@ -448,7 +449,9 @@ void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
   const AnswerKind kinds[] = {{"1kb_plain", "", 1'000, kRealPace},   {"5kb_markdown", markdown, 5'000, kRealPace},
                               {"20kb_plain", "", 20'000, kBrisk},    {"1kb_markdown", markdown, 1'000, kRealPace},
                               {"5kb_plain", "", 5'000, kRealPace},   {"20kb_markdown", markdown, 20'000, kBrisk}};
-  const int turns = orvane::bench::brief_run() ? 3 : 100;
+  // ORVANE_BENCH_ORDINARY_TURNS: fewer turns for a developer's look at the figures.
+  const char* wanted_turns = std::getenv("ORVANE_BENCH_ORDINARY_TURNS");
+  const int turns = orvane::bench::brief_run() ? 3 : wanted_turns ? std::max(6, std::atoi(wanted_turns)) : 100;
   for (auto _ : state) {
     std::map<std::string, std::vector<double>> medians, longest, cpu;
     for (int number = 1; number <= turns; ++number) {
@@ -479,7 +482,7 @@ void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
         return;
       }
       count_bare(state, "bare_" + kind.name + "_", *bare);
-      // The web processes' processor time for the same answer at the same pace (the bare view's includes its page's load).
+      // The web processes' processor time for the same answer at the same pace (the bare view's from its first append on).
       state.counters["web_process_cpu_vs_bare_" + kind.name] =
           orvane::bench::median(cpu[kind.name]) / std::max(1.0, (*bare)["web_process_cpu_ms"].get<double>());
       bare_longest = std::max(bare_longest, (*bare)["longest_frame_ms"].get<double>());
