@@ -53,6 +53,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/chat_answer_texts.h"
 #include "e2e/chat_app_desktop.h"
 #include "run_figures.h"
 #include "support/app_environment.h"
@@ -62,6 +63,10 @@
 #include "support/running_child.h"
 
 namespace orvane::bench::chat_long_answer_webkit {
+
+using orvane::test::ordinary_markdown;
+using orvane::test::paragraph;
+using orvane::test::rich_markdown;
 
 using nlohmann::json;
 using namespace std::chrono_literals;
@@ -74,36 +79,6 @@ constexpr auto kBrisk = 10ms;
 constexpr auto kRealPace = 66ms;
 constexpr auto kBetweenTurns = 5s;
 constexpr auto kSettle = 60s;
-
-std::string paragraph(int number) {
-  return fmt::format("Paragraph {} of the long answer has **bold words**, `code`, 以及一些中文文字。\n\n", number);
-}
-
-// The rich long answer's blocks, then paragraphs to fill it.
-std::string rich_markdown() {
-  std::string text = paragraph(1) + "```python\n";
-  for (int line = 1; line <= 1500; ++line) text += fmt::format("value_{} = compute({}, scale=0.5)  # step {}\n", line, line, line);
-  text += "```\n\n" + paragraph(2) + "```javascript\n";
-  for (int function = 1; function <= 800; ++function) {
-    text += fmt::format("function handler{}(event) {{ return event.value * {} + offset; }}\n", function, function);
-  }
-  text += "```\n\n" + paragraph(3) + "| Row | Name | Value | Share |\n|---:|---|---:|---:|\n";
-  for (int row = 1; row <= 300; ++row) text += fmt::format("| {} | item {} | {} | {:.1f} % |\n", row, row, row * 37, row / 3.0);
-  text += "\n";
-  for (int image = 1; image <= 40; ++image) text += paragraph(3 + image) + fmt::format("![Figure {}](/logo.png)\n\n", image);
-  return text;
-}
-
-// An ordinary answer's Markdown: a 60-line code block, a 10-row table and a list.
-std::string ordinary_markdown() {
-  std::string text = paragraph(1) + "```python\n";
-  for (int line = 1; line <= 60; ++line) text += fmt::format("total_{} = total_{} + price * {}  # line {}\n", line, line - 1, line, line);
-  text += "```\n\n| Item | Count | Price |\n|---|---:|---:|\n";
-  for (int row = 1; row <= 10; ++row) text += fmt::format("| item {} | {} | {:.2f} |\n", row, row * 3, row * 1.25);
-  text += "\n";
-  for (int item = 1; item <= 8; ++item) text += fmt::format("- Point {} of the list, with *some* words.\n", item);
-  return text + "\n";
-}
 
 // An answer to stream: its opening (the rest is paragraphs), its length in characters and its pace.
 struct AnswerKind {

@@ -68,7 +68,9 @@ inline constexpr const char* kChatProbe = R"JS((() => {
     return Number.isInteger(index) ? Math.floor(index / 2) + 1 : 0;
   };
   // The test's question "what does the transcript show", asked with a key
-  // no page takes (Ctrl+Shift+F8) and answered "[Probe] view {...}": its
+  // no page takes (Ctrl+Shift+F8) and answered in short lines (the web
+  // process writes a long one in parts): "[Probe] view {...}", one
+  // "[Probe] view-answer {...}" per answer in the page, "[Probe] view-end": its
   // scroll, the rows in the page, the answers' first paragraph and last line
   // (in the window's coordinates), the focus, and what of the view holds no
   // row (empty), holds a piece not formatted yet (plain) or shows Markdown's
@@ -118,8 +120,7 @@ inline constexpr const char* kChatProbe = R"JS((() => {
     const answers = rows.filter(({ row }) => row.querySelector('.chat-message.assistant')).map(({ row, index, box: r }) => {
       const text = row.querySelector('.chat-markdown');
       const first = text?.querySelector('p');
-      return { index, top: Math.round(r.top), bottom: Math.round(r.bottom), first: rect(first?.getClientRects()[0]), last: text ? lastLine(text) : null,
-               head: first?.textContent.slice(0, 40) ?? null };
+      return { index, top: Math.round(r.top), bottom: Math.round(r.bottom), first: rect(first?.getClientRects()[0]), last: text ? lastLine(text) : null };
     });
     const focus = document.activeElement;
     return { seq: views, scroll_top: Math.round(scroller.scrollTop), scroll_height: scroller.scrollHeight, client_height: scroller.clientHeight,
@@ -132,7 +133,10 @@ inline constexpr const char* kChatProbe = R"JS((() => {
     event.preventDefault();
     event.stopImmediatePropagation();
     views += 1;
-    log('view', view());
+    const { answers, ...shown } = view();
+    log('view', shown);
+    for (const answer of answers ?? []) log('view-answer', { seq: views, ...answer });
+    log('view-end', { seq: views });
   }, true);
   let last = performance.now();
   // Live lists, which the page keeps and recounts only after a change: a

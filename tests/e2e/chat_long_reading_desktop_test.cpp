@@ -32,6 +32,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/chat_answer_texts.h"
 #include "e2e/chat_app_desktop.h"
 #include "support/http_test_server.h"
 
@@ -41,34 +42,9 @@ namespace chat_long_reading_desktop_test {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-std::string paragraph(int number) {
-  return fmt::format("Paragraph {} of the long answer has **bold words**, `code`, 以及一些中文文字。\n\n", number);
-}
-
-// The rich long answer's blocks (a 1,500-line code block, 800 functions, a
-// 300-row table, 40 images), then paragraphs to fill it.
-std::string rich_opening() {
-  std::string text = paragraph(1) + "```python\n";
-  for (int line = 1; line <= 1500; ++line) text += fmt::format("value_{} = compute({}, scale=0.5)  # step {}\n", line, line, line);
-  text += "```\n\n" + paragraph(2) + "```javascript\n";
-  for (int function = 1; function <= 800; ++function) text += fmt::format("function handler{}(event) {{ return event.value * {} + offset; }}\n", function, function);
-  text += "```\n\n" + paragraph(3) + "| Row | Name | Value | Share |\n|---:|---|---:|---:|\n";
-  for (int row = 1; row <= 300; ++row) text += fmt::format("| {} | item {} | {} | {:.1f} % |\n", row, row, row * 37, row / 3.0);
-  text += "\n";
-  for (int image = 1; image <= 40; ++image) text += paragraph(3 + image) + fmt::format("![Figure {}](/logo.png)\n\n", image);
-  return text;
-}
-
-// An ordinary answer's Markdown: a 60-line code block, a 10-row table and a list.
-std::string ordinary_opening() {
-  std::string text = paragraph(1) + "```python\n";
-  for (int line = 1; line <= 60; ++line) text += fmt::format("total_{} = total_{} + price * {}  # line {}\n", line, line - 1, line, line);
-  text += "```\n\n| Item | Count | Price |\n|---|---:|---:|\n";
-  for (int row = 1; row <= 10; ++row) text += fmt::format("| item {} | {} | {:.2f} |\n", row, row * 3, row * 1.25);
-  text += "\n";
-  for (int item = 1; item <= 8; ++item) text += fmt::format("- Point {} of the list, with *some* words.\n", item);
-  return text + "\n";
-}
+using test::ordinary_markdown;
+using test::paragraph;
+using test::rich_markdown;
 
 // An answer of about `bytes`, its opening and then paragraphs, ending "End of answer N.".
 std::string answer(const std::string& opening, std::size_t bytes, int number) {
@@ -121,14 +97,14 @@ std::vector<std::string> words(const std::string& text) {
   return found;
 }
 
-// The words a reader sees of a stored answer: its fences' lines and its
-// images (which copy as no text) left out.
+// The words a reader copies of a stored answer: its fences' lines left out,
+// its images as their description (the web view copies an image's alt text).
 std::vector<std::string> shown_words(const std::string& markdown) {
   std::string text;
   std::istringstream lines(markdown);
   for (std::string line; std::getline(lines, line);) {
     if (line.starts_with("```")) continue;
-    text += std::regex_replace(line, std::regex(R"(!\[[^\]]*\]\([^)]*\))"), "") + "\n";
+    text += std::regex_replace(line, std::regex(R"(!\[([^\]]*)\]\([^)]*\))"), "$1") + "\n";
   }
   return words(text);
 }
@@ -194,14 +170,22 @@ class ChatLongReading : public ::testing::Test {
     return id;
   }
 
-  // What the transcript shows now (the probe's "[Probe] view").
+  // What the transcript shows now (the probe's "[Probe] view" lines), with its answers in the page under "answers".
   json view() {
     ++views;
-    const std::string head = "[Probe] view {\"seq\":" + std::to_string(views) + ",";
-    if (!test::ChatAppDesktop::keys("ctrl+shift+F8") || !desktop.app->wait_for_output(head, 20s)) return nullptr;
+    const std::string seq = "{\"seq\":" + std::to_string(views);
+    if (!test::ChatAppDesktop::keys("ctrl+shift+F8") || !desktop.app->wait_for_output("[Probe] view-end " + seq + "}", 20s)) return nullptr;
     const std::string& out = desktop.app->output();
-    const auto at = out.find(head) + std::string("[Probe] view ").size();
-    return json::parse(out.substr(at, out.find('\n', at) - at), nullptr, false);
+    const auto line = [&](std::size_t at) {
+      const auto from = out.find('{', at);
+      return json::parse(out.substr(from, out.find('\n', from) - from), nullptr, false);
+    };
+    json shown = line(out.find("[Probe] view " + seq + ","));
+    if (!shown.is_object()) return nullptr;
+    shown["answers"] = json::array();
+    const std::string answer = "[Probe] view-answer " + seq + ",";
+    for (auto at = out.find(answer); at != std::string::npos; at = out.find(answer, at + 1)) shown["answers"].push_back(line(at));
+    return shown;
   }
 
   // A real click at (x, y) in the window, with shift held for `extend`.
@@ -210,9 +194,7 @@ class ChatLongReading : public ::testing::Test {
     const std::string command = xdotool + "mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " && " +
                                 (extend ? xdotool + "keydown shift && " + xdotool + "click 1 && " + xdotool + "keyup shift"
                                         : xdotool + "click 1");
-    const bool done = std::system(command.c_str()) == 0;
-    std::this_thread::sleep_for(200ms);
-    return done;
+    return std::system(command.c_str()) == 0;
   }
 
   static bool press(const std::string& key, int times = 1) {
@@ -246,13 +228,23 @@ class ChatLongReading : public ::testing::Test {
     return shown;
   }
 
+  // A click into the middle of the transcript gives it the keyboard (the composer has it after a start).
+  void focus_transcript() {
+    const json shown = view();
+    ASSERT_TRUE(shown.is_object());
+    ASSERT_TRUE(click((shown["view"]["left"].get<int>() + shown["view"]["right"].get<int>()) / 2,
+                      (shown["view"]["top"].get<int>() + shown["view"]["bottom"].get<int>()) / 2));
+    const json after = view();
+    ASSERT_EQ(after.value("focus", ""), "chat-transcript-scroller") << after.dump();
+  }
+
   // The probe's entry for the answer of row `row`, or null when it is not in the page.
   static json answer_of(const json& shown, int row) {
     for (const auto& entry : shown["answers"]) if (entry["index"].get<int>() == row) return entry;
     return nullptr;
   }
 
-  // Page Up or Page Down until the answer of `row` starts in the upper half of the view.
+  // Page Up or Page Down until the answer of `row` starts in the view, its first line in sight.
   ::testing::AssertionResult bring_to_top(int row) {
     for (int attempt = 0; attempt < 40; ++attempt) {
       const json shown = view();
@@ -266,11 +258,10 @@ class ChatLongReading : public ::testing::Test {
         pages = first > row ? -20 : 20;
       } else {
         const int offset = entry["top"].get<int>() - top;
-        if (offset >= 0 && offset < shown["client_height"].get<int>() / 2 && entry["first"].is_object()) return ::testing::AssertionSuccess();
+        if (offset >= 0 && offset < shown["client_height"].get<int>() - 80 && entry["first"].is_object()) return ::testing::AssertionSuccess();
         pages = offset < 0 ? -((-offset + page - 1) / page) : std::max(1, offset / page);
       }
       if (!press(pages < 0 ? "Prior" : "Next", std::min(60, std::abs(pages)))) return ::testing::AssertionFailure() << "xdotool";
-      std::this_thread::sleep_for(300ms);
     }
     return ::testing::AssertionFailure() << "the answer of row " << row << " never came to the view's top: " << view().dump();
   }
@@ -290,6 +281,7 @@ class ChatLongReading : public ::testing::Test {
   // to its last line, copied: the clipboard has the stored answer's words.
   // `to_end`: its last line is reached with End (the last answer), else with Page Down.
   void copy_whole(int row, bool to_end) {
+    ASSERT_NO_FATAL_FAILURE(focus_transcript());
     ASSERT_TRUE(bring_to_top(row));
     const json shown = view();
     const json entry = answer_of(shown, row);
@@ -309,15 +301,19 @@ class ChatLongReading : public ::testing::Test {
           break;
         }
         ASSERT_TRUE(press("Next", 4));
-        std::this_thread::sleep_for(150ms);
       }
     }
     const json end = answer_of(last, row);
     ASSERT_TRUE(end.is_object() && end["last"].is_object()) << last.dump();
     ASSERT_TRUE(click(end["last"]["right"].get<int>() + 2, (end["last"]["top"].get<int>() + end["last"]["bottom"].get<int>()) / 2, true));
     ASSERT_TRUE(press("ctrl+c"));
-    std::this_thread::sleep_for(300ms);
-    const std::string copied = clipboard();
+    // The copy is there once the clipboard holds this answer's end.
+    const std::string ending = fmt::format("End of answer {}.", row / 2 + 1);
+    std::string copied;
+    for (const auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline;) {
+      copied = clipboard();
+      if (copied.find(ending) != std::string::npos) break;
+    }
     const auto want = shown_words(answers[static_cast<std::size_t>(row / 2)]);
     const auto got = words(copied);
     EXPECT_EQ(got == want, true) << "row " << row << ": " << first_difference(want, got) << "; the view then: " << view().dump();
@@ -366,7 +362,7 @@ class ChatLongReading : public ::testing::Test {
 
 TEST_F(ChatLongReading, AConversationOfAHundredOrdinaryTurnsReadsWholeAndItsKeysReachItsEnds) {
   name = "ordinary";
-  const std::string markdown = ordinary_opening();
+  const std::string markdown = ordinary_markdown();
   const std::pair<std::string, std::size_t> kinds[] = {{"", 1'000}, {markdown, 5'000}, {"", 20'000}, {markdown, 1'000}, {"", 5'000}, {markdown, 20'000}};
   std::vector<std::string> stored;
   for (int turn = 1; turn <= 100; ++turn) {
@@ -384,7 +380,7 @@ TEST_F(ChatLongReading, AConversationOfAHundredOrdinaryTurnsReadsWholeAndItsKeys
 
 TEST_F(ChatLongReading, AConversationOfFiveLongAnswersReadsWholeAndItsKeysReachItsEnds) {
   name = "long";
-  const std::string rich = rich_opening();
+  const std::string rich = rich_markdown();
   std::vector<std::string> stored;
   for (int turn = 1; turn <= 5; ++turn) stored.push_back(turn % 2 == 1 ? answer("", 112'000, turn) : answer(rich, 150'000, turn));
   ASSERT_NO_FATAL_FAILURE(open(stored));

@@ -26,11 +26,12 @@ const LIST_ITEM = /^(\s*)(?:[-+*]|(\d{1,9}[.)]))[ \t]+/;
 const QUOTE = /^ {0,3}> ?/;
 const RULE = /^ {0,3}(?:(?:-[ \t]*){3,}|(?:\*[ \t]*){3,}|(?:_[ \t]*){3,})$/;
 
-// A line's words without the inline marks: links keep their text, code spans
-// their code, emphasis its words; images, which copy as no text, go.
+// A line's words without the inline marks: images keep their description (as
+// a copy of the page gives it), links their text, code spans their code,
+// emphasis its words.
 export function plainInline(line: string): string {
   return line
-    .replace(/!\[[^\]]*\]\([^)]*\)/g, '')
+    .replace(/!\[([^\]]*)\]\([^)]*\)/g, '$1')
     .replace(/\[([^\]]+)\]\([^)]*\)/g, '$1')
     .replace(/`+([^`]+)`+/g, '$1')
     .replace(/(\*\*|__)(?=\S)([^*_]*?\S)\1/g, '$2')
