@@ -334,7 +334,7 @@ describe('streaming answer', () => {
     }
     rerender(<ChatMarkdown text={`${text}\n\nMore.`} links={false} streaming />);
     await vi.waitFor(() => expect(colours(container)).toEqual(whole), { timeout: 5000 });
-    expect(container.querySelector('.chat-markdown-source')).toBeNull();
+    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-plain')).toBeNull(), { timeout: 5000 });
   });
 
   it('shows the parts of a long code block and table as one block each, highlighted, the header once', async () => {
@@ -518,7 +518,7 @@ describe('streaming answer', () => {
     const inConversation = (element: ReactElement) => <ConversationPieces.Provider value={conversation}>{element}</ConversationPieces.Provider>;
     let text = Array.from({ length: 40 }, (_, index) => `Kept paragraph ${index} with **bold**.`).join('\n\n');
     const { container, rerender } = render(inConversation(<ChatMarkdown text={text} streaming />));
-    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source')).toBeNull(), { timeout: 5000 });
+    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-plain')).toBeNull(), { timeout: 5000 });
     const settled = conversation.chars;
     expect(settled).toBeGreaterThan(0);
     // The end grows step by step, each step shown.
@@ -533,7 +533,7 @@ describe('streaming answer', () => {
     text += `\n\n${Array.from({ length: 200 }, (_, index) => `More paragraph ${index} with **bold**.`).join('\n\n')}`;
     rerender(inConversation(<ChatMarkdown text={text} streaming />));
     await vi.waitFor(() => expect(container.querySelectorAll('strong')).toHaveLength(240), { timeout: 10_000 });
-    expect(container.querySelector('.chat-markdown-source')).toBeNull();
+    expect(container.querySelector('.chat-markdown-plain')).toBeNull();
     expect(conversation.chars).toBeLessThanOrEqual(4000);
   });
 
