@@ -296,11 +296,18 @@ class ChatLongReading : public ::testing::Test {
         last = view();
         const json now = answer_of(last, row);
         ASSERT_TRUE(now.is_object()) << "the selection's row left the page: " << last.dump();
-        if (now["last"].is_object() && now["last"]["bottom"].get<int>() < last["view"]["bottom"].get<int>() &&
-            now["last"]["top"].get<int>() > last["view"]["top"].get<int>()) {
-          break;
+        if (!now["last"].is_object()) {
+          ASSERT_TRUE(press("Next"));
+          continue;
         }
-        ASSERT_TRUE(press("Next", 4));
+        const int top = last["view"]["top"].get<int>();
+        const int bottom = last["view"]["bottom"].get<int>();
+        const int page = std::max(100, last["client_height"].get<int>() - 48);
+        const int line_top = now["last"]["top"].get<int>();
+        const int line_bottom = now["last"]["bottom"].get<int>();
+        if (line_bottom < bottom && line_top > top) break;
+        // Below the view: the pages to it; above (one page too far): one back.
+        ASSERT_TRUE(line_top >= bottom ? press("Next", std::max(1, (line_bottom - bottom) / page)) : press(line_top <= top ? "Prior" : "Next"));
       }
     }
     const json end = answer_of(last, row);
@@ -317,6 +324,8 @@ class ChatLongReading : public ::testing::Test {
     const auto want = shown_words(answers[static_cast<std::size_t>(row / 2)]);
     const auto got = words(copied);
     EXPECT_EQ(got == want, true) << "row " << row << ": " << first_difference(want, got) << "; the view then: " << view().dump();
+    // Copied, the user clicks elsewhere in the transcript, which ends the selection.
+    ASSERT_NO_FATAL_FAILURE(focus_transcript());
   }
 
   // Home and End from anywhere, ten times, with Page Down and Page Up after each.

@@ -434,9 +434,9 @@ describe('streaming answer', () => {
     const { container } = render(<div className="chat-transcript-scroller"><ChatMarkdown text={text} /></div>);
     const inPage = () => container.querySelectorAll('.chat-markdown-piece:not([data-out])').length;
     const frames = (count: number) => Array.from({ length: count }, frame);
-    // The boxes are watched within a view's height of the transcript's scrolled area.
+    // The boxes are watched within two views' height of the transcript's scrolled area.
     const [observer] = view.observers;
-    expect(observer?.options).toEqual({ root: container.firstElementChild, rootMargin: '100% 0px' });
+    expect(observer?.options).toEqual({ root: container.firstElementChild, rootMargin: '200% 0px' });
     // Read from its end, the boxes above it stay empty, frame after frame.
     view.showOnly(() => false);
     frames(5);
