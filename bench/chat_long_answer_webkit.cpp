@@ -39,6 +39,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <fstream>
 #include <limits>
@@ -52,6 +53,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/chat_answer_texts.h"
 #include "e2e/chat_app_desktop.h"
 #include "run_figures.h"
 #include "support/app_environment.h"
@@ -61,6 +63,10 @@
 #include "support/running_child.h"
 
 namespace orvane::bench::chat_long_answer_webkit {
+
+using orvane::test::ordinary_markdown;
+using orvane::test::paragraph;
+using orvane::test::rich_markdown;
 
 using nlohmann::json;
 using namespace std::chrono_literals;
@@ -73,36 +79,6 @@ constexpr auto kBrisk = 10ms;
 constexpr auto kRealPace = 66ms;
 constexpr auto kBetweenTurns = 5s;
 constexpr auto kSettle = 60s;
-
-std::string paragraph(int number) {
-  return fmt::format("Paragraph {} of the long answer has **bold words**, `code`, 以及一些中文文字。\n\n", number);
-}
-
-// The rich long answer's blocks, then paragraphs to fill it.
-std::string rich_markdown() {
-  std::string text = paragraph(1) + "```python\n";
-  for (int line = 1; line <= 1500; ++line) text += fmt::format("value_{} = compute({}, scale=0.5)  # step {}\n", line, line, line);
-  text += "```\n\n" + paragraph(2) + "```javascript\n";
-  for (int function = 1; function <= 800; ++function) {
-    text += fmt::format("function handler{}(event) {{ return event.value * {} + offset; }}\n", function, function);
-  }
-  text += "```\n\n" + paragraph(3) + "| Row | Name | Value | Share |\n|---:|---|---:|---:|\n";
-  for (int row = 1; row <= 300; ++row) text += fmt::format("| {} | item {} | {} | {:.1f} % |\n", row, row, row * 37, row / 3.0);
-  text += "\n";
-  for (int image = 1; image <= 40; ++image) text += paragraph(3 + image) + fmt::format("![Figure {}](/logo.png)\n\n", image);
-  return text;
-}
-
-// An ordinary answer's Markdown: a 60-line code block, a 10-row table and a list.
-std::string ordinary_markdown() {
-  std::string text = paragraph(1) + "```python\n";
-  for (int line = 1; line <= 60; ++line) text += fmt::format("total_{} = total_{} + price * {}  # line {}\n", line, line - 1, line, line);
-  text += "```\n\n| Item | Count | Price |\n|---|---:|---:|\n";
-  for (int row = 1; row <= 10; ++row) text += fmt::format("| item {} | {} | {:.2f} |\n", row, row * 3, row * 1.25);
-  text += "\n";
-  for (int item = 1; item <= 8; ++item) text += fmt::format("- Point {} of the list, with *some* words.\n", item);
-  return text + "\n";
-}
 
 // An answer to stream: its opening (the rest is paragraphs), its length in characters and its pace.
 struct AnswerKind {
@@ -448,7 +424,9 @@ void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
   const AnswerKind kinds[] = {{"1kb_plain", "", 1'000, kRealPace},   {"5kb_markdown", markdown, 5'000, kRealPace},
                               {"20kb_plain", "", 20'000, kBrisk},    {"1kb_markdown", markdown, 1'000, kRealPace},
                               {"5kb_plain", "", 5'000, kRealPace},   {"20kb_markdown", markdown, 20'000, kBrisk}};
-  const int turns = orvane::bench::brief_run() ? 3 : 100;
+  // ORVANE_BENCH_ORDINARY_TURNS: fewer turns for a developer's look at the figures.
+  const char* wanted_turns = std::getenv("ORVANE_BENCH_ORDINARY_TURNS");
+  const int turns = orvane::bench::brief_run() ? 3 : wanted_turns ? std::max(6, std::atoi(wanted_turns)) : 100;
   for (auto _ : state) {
     std::map<std::string, std::vector<double>> medians, longest, cpu;
     for (int number = 1; number <= turns; ++number) {
@@ -479,7 +457,7 @@ void BM_OrdinaryTurnsInTheAppsWindow(benchmark::State& state) {
         return;
       }
       count_bare(state, "bare_" + kind.name + "_", *bare);
-      // The web processes' processor time for the same answer at the same pace (the bare view's includes its page's load).
+      // The web processes' processor time for the same answer at the same pace (the bare view's from its first append on).
       state.counters["web_process_cpu_vs_bare_" + kind.name] =
           orvane::bench::median(cpu[kind.name]) / std::max(1.0, (*bare)["web_process_cpu_ms"].get<double>());
       bare_longest = std::max(bare_longest, (*bare)["longest_frame_ms"].get<double>());

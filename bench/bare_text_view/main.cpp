@@ -4,7 +4,8 @@
 // in view as the chat does, and times its frames from the first append to the
 // frame after the last. It prints one line and ends:
 //   [Bare] {"frames":…,"median_frame_ms":…,"longest_frame_ms":…,"over_33":…,"web_process_cpu_ms":…}
-// (the last: the processor time its web process used, the page's load included).
+// (the last: the processor time its web process used from the first append
+// on, as the app's is counted from its question on: the page's load is not).
 // Arguments: the text file, the characters per append, the milliseconds between appends.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -54,19 +55,29 @@ const append = () => {
   else requestAnimationFrame(() => (done = true));
 };
 requestAnimationFrame(frame);
+window.webkit.messageHandlers.started.postMessage('');
 append();
 </script>)HTML";
 
 void replace(std::string& page, const std::string& name, const std::string& value) { page.replace(page.find(name), name.size(), value); }
+
+// The web process's processor time when the page began to append, in ms.
+double web_process_ms_at_start = 0;
+
+double web_process_ms() {
+  double total = 0;
+  for (const pid_t web : orvane::test::descendants_named(::getpid(), "WebKitWebProces")) total += orvane::test::cpu_ms(web);
+  return total;
+}
+
+void started(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) { web_process_ms_at_start = web_process_ms(); }
 
 void reported(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   char* text = jsc_value_to_string(value);
   auto report = nlohmann::json::parse(text, nullptr, false);
   g_free(text);
-  double web_process_ms = 0;
-  for (const pid_t web : orvane::test::descendants_named(::getpid(), "WebKitWebProces")) web_process_ms += orvane::test::cpu_ms(web);
-  report["web_process_cpu_ms"] = web_process_ms;
+  report["web_process_cpu_ms"] = web_process_ms() - web_process_ms_at_start;
   std::printf("[Bare] %s\n", report.dump().c_str());
   std::fflush(stdout);
   gtk_main_quit();
@@ -94,6 +105,8 @@ int main(int argc, char** argv) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-received::report", G_CALLBACK(reported), nullptr);
   webkit_user_content_manager_register_script_message_handler(content, "report");
+  g_signal_connect(content, "script-message-received::started", G_CALLBACK(started), nullptr);
+  webkit_user_content_manager_register_script_message_handler(content, "started");
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show_all(window);

@@ -67,6 +67,77 @@ inline constexpr const char* kChatProbe = R"JS((() => {
     const index = Number(question?.closest('.chat-row')?.dataset.index);
     return Number.isInteger(index) ? Math.floor(index / 2) + 1 : 0;
   };
+  // The test's question "what does the transcript show", asked with a key
+  // no page takes (Ctrl+Shift+F8) and answered in short lines (the web
+  // process writes a long one in parts): "[Probe] view {...}", one
+  // "[Probe] view-answer {...}" per answer in the page, "[Probe] view-end": its
+  // scroll, the rows in the page, the answers' first paragraph and last line
+  // (in the window's coordinates), the focus, and what of the view holds no
+  // row (empty), holds a piece not formatted yet (plain) or shows Markdown's
+  // marks (fences, emphasis marks).
+  let views = 0;
+  const rect = (box) => box && { top: Math.round(box.top), bottom: Math.round(box.bottom), left: Math.round(box.left), right: Math.round(box.right) };
+  const lastLine = (element) => {
+    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT, { acceptNode: (node) => (node.data.trim() ? 1 : 3) });
+    let text = null;
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) text = node;
+    if (!text) return null;
+    const range = document.createRange();
+    const end = text.data.trimEnd().length;
+    range.setStart(text, Math.max(0, end - 1));
+    range.setEnd(text, end);
+    return rect([...range.getClientRects()].at(-1));
+  };
+  const view = () => {
+    const scroller = document.querySelector('.page[data-page="chat"] .chat-transcript-scroller');
+    if (!scroller) return { seq: views, scroller: false };
+    const box = scroller.getBoundingClientRect();
+    const height = box.bottom - box.top;
+    const rows = [...scroller.querySelectorAll('.chat-row')].map((row) => ({ row, index: Number(row.dataset.index), box: row.getBoundingClientRect() }))
+      .sort((a, b) => a.box.top - b.box.top);
+    const visibleRows = rows.filter(({ box: r }) => r.bottom > box.top && r.top < box.bottom);
+    // The view's height that no row covers, leaving out the gaps between rows and at the ends.
+    let empty = 0;
+    let reached = box.top;
+    for (const { box: r } of visibleRows) {
+      if (r.top - reached > 32) empty += Math.min(r.top, box.bottom) - reached;
+      reached = Math.max(reached, r.bottom);
+    }
+    const atEnd = scroller.scrollHeight - scroller.clientHeight - scroller.scrollTop <= 2;
+    if (!atEnd && box.bottom - reached > 32) empty += box.bottom - reached;
+    let plain = 0;
+    let marks = 0;
+    for (const { row } of visibleRows) {
+      for (const piece of row.querySelectorAll('.chat-markdown-plain, .chat-markdown-piece, .chat-markdown-source, .chat-markdown-pending')) {
+        const r = piece.getBoundingClientRect();
+        if (r.bottom <= box.top || r.top >= box.bottom) continue;
+        const seen = Math.min(r.bottom, box.bottom) - Math.max(r.top, box.top);
+        if (piece.matches('.chat-markdown-plain, .chat-markdown-source')) plain += seen;
+        if (piece.matches('.chat-markdown-pending')) empty += seen;
+        if (!piece.matches('.chat-markdown-piece') || !piece.querySelector('.chat-markdown-piece')) marks += (piece.textContent.match(/```|\*\*/g) ?? []).length;
+      }
+    }
+    const answers = rows.filter(({ row }) => row.querySelector('.chat-message.assistant')).map(({ row, index, box: r }) => {
+      const text = row.querySelector('.chat-markdown');
+      const first = text?.querySelector('p');
+      return { index, top: Math.round(r.top), bottom: Math.round(r.bottom), first: rect(first?.getClientRects()[0]), last: text ? lastLine(text) : null };
+    });
+    const focus = document.activeElement;
+    return { seq: views, scroll_top: Math.round(scroller.scrollTop), scroll_height: scroller.scrollHeight, client_height: scroller.clientHeight,
+             to_end: Math.round(scroller.scrollHeight - scroller.clientHeight - scroller.scrollTop), view: rect(box),
+             rows: visibleRows.map(({ index }) => index), answers, empty: Math.round(empty) / height, plain: Math.round(plain) / height, marks,
+             focus: focus ? focus.className || focus.tagName : null, selection: String(document.getSelection() ?? '').length };
+  };
+  window.addEventListener('keydown', (event) => {
+    if (!(event.ctrlKey && event.shiftKey && event.key === 'F8')) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    views += 1;
+    const { answers, ...shown } = view();
+    log('view', shown);
+    for (const answer of answers ?? []) log('view-answer', { seq: views, ...answer });
+    log('view-end', { seq: views });
+  }, true);
   let last = performance.now();
   // Live lists, which the page keeps and recounts only after a change: a
   // query over the whole page each frame costs milliseconds once it holds
@@ -80,16 +151,40 @@ inline constexpr const char* kChatProbe = R"JS((() => {
   const inputs = document.getElementsByClassName('chat-input');
   // The answer that ended the turn before, which need not be read again.
   let earlier = null;
+  // Whether a piece of the answer still waiting for its formatting (it
+  // holds its text plain) is in the transcript's view: what the user reads
+  // there is formatted. The pieces are in order, so the walk ends below the view.
+  const plainInView = (answer) => {
+    const box = answer.closest('.chat-transcript-scroller')?.getBoundingClientRect();
+    if (!box) return false;
+    for (const plain of answer.getElementsByClassName('chat-markdown-plain')) {
+      const rect = plain.getBoundingClientRect();
+      if (rect.top >= box.bottom) break;
+      if (rect.bottom > box.top && rect.height > 0) return true;
+    }
+    return false;
+  };
   // An answer shows whole once its first piece begins as the answer does, its
-  // last ends it and none is left as source text. Only those two pieces are
-  // read: the text of a whole long answer takes milliseconds to gather, and
-  // the probe runs every frame.
-  const whole = (answer, number) => {
+  // last ends it (every piece holds its text, formatted or plain) and what of
+  // it is in view is formatted. Only those two pieces are read: the text of a
+  // whole long answer takes milliseconds to gather, and the probe runs every frame.
+  const ends = (answer) => {
     const texts = answer.querySelectorAll('.chat-markdown');
-    const first = texts[0]?.firstElementChild;
-    const end = texts[texts.length - 1]?.lastElementChild;
+    return [texts[0]?.firstElementChild, texts[texts.length - 1]?.lastElementChild];
+  };
+  const whole = (answer, number) => {
+    const [first, end] = ends(answer);
     return first?.textContent.trimStart().startsWith(ANSWER_HEAD) && end?.textContent.includes('End of answer ' + number + '.') &&
-        !answer.querySelector('.chat-markdown-source');
+        !answer.querySelector('.chat-markdown-source') && !plainInView(answer);
+  };
+  // What keeps an answer from showing whole, told 10, 30 and 100 s after its stream gave way.
+  const waiting = (answer, number) => {
+    const [first, end] = ends(answer);
+    return { turn: number, first_class: first?.className ?? null, first_head: first?.textContent.trimStart().slice(0, 40) ?? null,
+             end_has_it: Boolean(end?.textContent.includes('End of answer ' + number + '.')),
+             source_pieces: answer.querySelectorAll('.chat-markdown-source').length,
+             empty_boxes: answer.querySelectorAll('.chat-markdown-pending').length,
+             plain_pieces: answer.getElementsByClassName('chat-markdown-plain').length, plain_in_view: plainInView(answer) };
   };
   // The time from a frame's start to the first task after it: its
   // animation callbacks, then its layout and paint.
@@ -172,6 +267,11 @@ inline constexpr const char* kChatProbe = R"JS((() => {
       }
       if (turn.first_text_at !== null && turn.streaming_gone_at === null && !streaming) turn.streaming_gone_at = Date.now();
       if (turn.final_at === null && !streaming && answer && answer !== earlier && whole(answer, turn.turn)) turn.final_at = Date.now();
+      const since = turn.streaming_gone_at === null ? 0 : Date.now() - turn.streaming_gone_at;
+      if (turn.final_at === null && answer && since > [10000, 30000, 100000][turn.told ?? 0]) {
+        turn.told = (turn.told ?? 0) + 1;
+        log('waiting', waiting(answer, turn.turn));
+      }
     }
     if (turn) {
       const spent = performance.now() - probing;

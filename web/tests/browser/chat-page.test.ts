@@ -169,13 +169,13 @@ describe('chat page against the end-to-end host', () => {
     await host.release('load_chat_session');
     await cover.waitFor({ state: 'detached' });
     const answer = page.locator('[data-message-id="m199"]');
-    // The end first, formatted; the pieces far above it wait as empty boxes
-    // until the view comes near them.
+    // The end first, formatted; the pieces far above it wait for their
+    // formatting until the view comes near them, holding their text plain.
     await answer.locator('.chat-markdown-piece').last().locator('strong').first().waitFor();
     expect(await answer.locator('.chat-markdown-piece').last().textContent()).toContain(opening(3_000));
-    expect(await answer.locator('.chat-markdown-pending').count()).toBeGreaterThan(100);
+    expect(await answer.locator('.chat-markdown-plain[data-out]').count()).toBeGreaterThan(100);
     expect(await answer.locator('strong').count()).toBeLessThan(3_000);
-    expect(await answer.locator('.chat-markdown-source').count()).toBe(0);
+    expect(await answer.locator('.chat-markdown-plain').first().textContent()).toContain(`${opening(1)} with bold words.`);
     const toEnd = () => page.locator('.chat-transcript-scroller').evaluate((element) => element.scrollHeight - element.clientHeight - element.scrollTop);
     await expect.poll(toEnd).toBeLessThanOrEqual(2);
     await screenshot(page, 'chat-long-conversation-loaded');

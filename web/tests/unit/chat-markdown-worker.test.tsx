@@ -96,7 +96,7 @@ describe('answers parsed in a worker', () => {
     vi.stubGlobal('Worker', FakeWorker);
     const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
     const { container } = render(<ChatMarkdown text={text} links={false} />);
-    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source, .chat-markdown-pending')).toBeNull(), { timeout: 5000 });
+    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-plain')).toBeNull(), { timeout: 5000 });
     expect(container.querySelectorAll('pre code').length).toBeGreaterThan(3);
     expect(sent.filter((source) => source.startsWith('```python')).length).toBeGreaterThan(2);
     expect(codeColours(container)).toEqual(whole);
@@ -115,13 +115,13 @@ describe('answers parsed in a worker', () => {
     vi.stubGlobal('Worker', FakeWorker);
     const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
     const { container, rerender } = render(<ChatMarkdown text={open} links={false} streaming />);
-    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source, .chat-markdown-pending')).toBeNull(), { timeout: 5000 });
+    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-plain')).toBeNull(), { timeout: 5000 });
     held = [];
     // A stream's growth reaches the page at the start of a frame, with the frame's parse budget.
     await new Promise((resolve) => requestAnimationFrame(resolve));
     rerender(<ChatMarkdown text={closed} links={false} streaming />);
     expect([...container.querySelectorAll('strong')].at(-1)?.textContent).toBe('bold');
-    expect(container.querySelector('.chat-markdown-source')).toBeNull();
+    expect(container.querySelector('.chat-markdown-plain')).toBeNull();
     await vi.waitFor(() => expect(sent.some((source) => source.startsWith('```python') && source.endsWith('**bold**.'))).toBe(true));
     for (const answer of held.splice(0)) answer();
     held = null;
@@ -168,9 +168,10 @@ describe('answers parsed in a worker', () => {
     const { ChatMarkdown } = await import('../../src/pages/chat/ChatMarkdown');
     const text = `Claim[^1].\n\n${filler}\n\n[^1]: The source.`;
     const { container } = render(<ChatMarkdown text={text} links={false} />);
-    expect(container.querySelector('.chat-markdown-source')?.textContent).toBe(text);
+    // Until then it holds its words plain.
+    expect(container.querySelector('.chat-markdown-plain')?.textContent).toContain('Claim[^1].');
     await vi.waitFor(() => expect(sent).toEqual([text]));
-    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source')).toBeNull(), { timeout: 5000 });
+    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-plain')).toBeNull(), { timeout: 5000 });
     expect(container.querySelector('section[data-footnotes]')).toBeTruthy();
   });
 });
@@ -193,7 +194,7 @@ describe('a long answer arriving in jumps', () => {
     expect(container.querySelector('strong')?.textContent).toBe('bold');
     const ends: string[] = [];
     const observer = new MutationObserver(() => {
-      for (const source of container.querySelectorAll('.chat-markdown-source')) ends.push(source.textContent);
+      for (const source of container.querySelectorAll('.chat-markdown-plain')) ends.push(source.textContent);
     });
     observer.observe(container, { childList: true, subtree: true, characterData: true });
     const grown = `${start}\n\n${paragraphs('Grown', 200)}`;

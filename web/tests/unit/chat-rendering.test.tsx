@@ -322,7 +322,7 @@ describe('streaming answer', () => {
     const whole = colours(render(<div><Markdown remarkPlugins={[remarkGfm]} rehypePlugins={[[rehypeHighlight, { detect: false }]]}>{text}</Markdown></div>).container);
     cleanup();
     const finished = render(<ChatMarkdown text={text} links={false} />).container;
-    await vi.waitFor(() => expect(finished.querySelector('.chat-markdown-source, .chat-markdown-pending')).toBeNull(), { timeout: 5000 });
+    await vi.waitFor(() => expect(finished.querySelector('.chat-markdown-plain')).toBeNull(), { timeout: 5000 });
     expect(finished.querySelectorAll('pre code').length).toBeGreaterThan(3);
     expect(colours(finished)).toEqual(whole);
     cleanup();
@@ -334,12 +334,12 @@ describe('streaming answer', () => {
     }
     rerender(<ChatMarkdown text={`${text}\n\nMore.`} links={false} streaming />);
     await vi.waitFor(() => expect(colours(container)).toEqual(whole), { timeout: 5000 });
-    expect(container.querySelector('.chat-markdown-source')).toBeNull();
+    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-plain')).toBeNull(), { timeout: 5000 });
   });
 
   it('shows the parts of a long code block and table as one block each, highlighted, the header once', async () => {
     const { container } = render(<ChatMarkdown text={`Before.\n\n${code}\n\n${table}\n\nAfter.`} links={false} />);
-    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source, .chat-markdown-pending')).toBeNull(), { timeout: 5000 });
+    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-plain')).toBeNull(), { timeout: 5000 });
     const parts = [...container.querySelectorAll('pre code')];
     expect(parts.length).toBeGreaterThan(3);
     expect(parts.every((part) => part.classList.contains('hljs') && part.querySelector('.hljs-number'))).toBe(true);
@@ -354,7 +354,7 @@ describe('streaming answer', () => {
     expect(tables.slice(1).every((part) => part.parentElement?.classList.contains('chat-markdown-joins-above'))).toBe(true);
   });
 
-  it('parses the end of a long answer first, shows the rest as its source until the frames after parse it, each piece once', async () => {
+  it('parses the end of a long answer first, holds the rest as its plain text until the frames after format it, each piece once', async () => {
     const text = Array.from({ length: 400 }, (_, index) => `Paragraph ${index} with **bold**.`).join('\n\n');
     // Every look at the clock finds a frame's budget spent: one piece per frame.
     let clock = 0;
@@ -363,27 +363,28 @@ describe('streaming answer', () => {
     const inConversation = (element: ReactElement) => <ConversationPieces.Provider value={conversation}>{element}</ConversationPieces.Provider>;
     const { container } = render(inConversation(<ChatMarkdown text={text} />));
     const pieces = () => [...container.querySelectorAll('.chat-markdown-piece')];
-    expect(pieces().length).toBeGreaterThan(1);
-    // Every piece has its box from the first frame, the ones still out an empty one of a piece's guessed
-    // height: pieces coming in above the end take the place kept for them instead of pushing the end down.
-    const boxes = () => [...container.querySelectorAll('.chat-markdown > *')];
+    // Every piece has its box from the first frame, holding its text: the ones
+    // not formatted yet plain (no Markdown marks), of the height their text takes.
     const pieceCount = markdownPieces(text, { final: true }).sources.length;
-    expect(boxes()).toHaveLength(pieceCount);
-    const firstBox = boxes()[0];
-    expect(firstBox?.className).toBe('chat-markdown-pending');
+    expect(pieces()).toHaveLength(pieceCount);
+    expect(pieceCount).toBeGreaterThan(1);
+    const firstBox = pieces()[0] as HTMLElement;
+    expect(firstBox.className).toBe('chat-markdown-piece chat-markdown-plain');
+    expect(firstBox.textContent).toMatch(/^Paragraph 0 with bold\.Paragraph 1 with bold\./);
+    expect(firstBox.style.containIntrinsicSize).toMatch(/^auto \d+px$/);
+    expect(container.textContent).not.toContain('**');
+    for (let index = 0; index < 400; index += 1) expect(container.textContent).toContain(`Paragraph ${index} with bold.`);
     expect(pieces().at(-1)?.querySelector('p:last-child')?.innerHTML).toBe('Paragraph 399 with <strong>bold</strong>.');
-    // The first frame brings in only the end; the pieces before it follow in later frames.
-    expect(container.textContent).not.toContain('Paragraph 0 with');
-    expect(pieces()[0]?.querySelector('.chat-markdown-source')?.textContent).toMatch(/^Paragraph \d+ with \*\*bold\*\*\./);
-    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source')).toBeNull(), { timeout: 5000 });
+    // The first frame formats only the end; the pieces before it follow in later frames, in the same boxes.
+    expect(firstBox.querySelector('strong')).toBeNull();
+    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-plain')).toBeNull(), { timeout: 5000 });
     expect(container.querySelectorAll('strong')).toHaveLength(400);
-    expect(boxes()).toHaveLength(pieceCount);
+    expect(pieces()).toHaveLength(pieceCount);
     expect(pieces()[0]).toBe(firstBox);
-    // The same text elsewhere in the conversation is parsed already: no piece of it shows its source.
+    // The same text elsewhere in the conversation is parsed already: no piece of it waits plain.
     const again = render(inConversation(<ChatMarkdown text={text} />)).container;
-    expect(again.querySelector('.chat-markdown-source')).toBeNull();
     await vi.waitFor(() => expect(again.querySelectorAll('strong')).toHaveLength(400), { timeout: 5000 });
-    expect(again.querySelector('.chat-markdown-source')).toBeNull();
+    expect(again.querySelector('.chat-markdown-plain')).toBeNull();
   });
 
   it.each<[string, Gaps, number, number, Gaps]>([
@@ -431,11 +432,11 @@ describe('streaming answer', () => {
     const text = Array.from({ length: 400 }, (_, index) => `Near paragraph ${index} with **bold**.`).join('\n\n');
     const frame = framesByHand();
     const { container } = render(<div className="chat-transcript-scroller"><ChatMarkdown text={text} /></div>);
-    const inPage = () => container.querySelectorAll('.chat-markdown-piece').length;
+    const inPage = () => container.querySelectorAll('.chat-markdown-piece:not([data-out])').length;
     const frames = (count: number) => Array.from({ length: count }, frame);
-    // The boxes are watched within a view's height of the transcript's scrolled area.
+    // The boxes are watched within two views' height of the transcript's scrolled area.
     const [observer] = view.observers;
-    expect(observer?.options).toEqual({ root: container.firstElementChild, rootMargin: '100% 0px' });
+    expect(observer?.options).toEqual({ root: container.firstElementChild, rootMargin: '200% 0px' });
     // Read from its end, the boxes above it stay empty, frame after frame.
     view.showOnly(() => false);
     frames(5);
@@ -444,14 +445,17 @@ describe('streaming answer', () => {
     view.showOnly((box) => Number((box as HTMLElement).dataset.piece) < 3);
     frames(5);
     expect(inPage()).toBe(FIRST_FRAME_PIECES + 3);
-    expect(container.textContent).toContain('Near paragraph 0 with');
-    expect(container.textContent).not.toContain('Near paragraph 200 with');
+    const formatted = () => [...container.querySelectorAll('.chat-markdown-piece:not([data-out])')].map((piece) => piece.textContent).join('');
+    expect(formatted()).toContain('Near paragraph 0 with');
+    expect(formatted()).not.toContain('Near paragraph 200 with');
+    // The pieces waiting hold their text all the same.
+    expect(container.textContent).toContain('Near paragraph 200 with bold.');
     // More near than a frame's share: those nearest the end come first.
     const pieces = markdownPieces(text, { final: true }).sources.length;
     view.showOnly(() => true);
     frame();
     expect(inPage()).toBe(FIRST_FRAME_PIECES + 3 + Math.min(PIECES_PER_FRAME, pieces - FIRST_FRAME_PIECES - 3));
-    expect(container.querySelector(`[data-piece="${pieces - FIRST_FRAME_PIECES - 1}"]`)).toBeNull();
+    expect(container.querySelector(`[data-piece="${pieces - FIRST_FRAME_PIECES - 1}"][data-out]`)).toBeNull();
   });
 
   it('brings the pieces of several long texts opening at once into the page one frame\'s share at a time, over them all', async () => {
@@ -481,25 +485,27 @@ describe('streaming answer', () => {
     const all = paragraphs(0, 2000);
     const start = all.slice(0, 300).join('\n\n');
     const { container, rerender } = render(<ChatMarkdown text={start} streaming />);
-    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source')).toBeNull(), { timeout: 5000 });
-    const startPieces = container.querySelectorAll('.chat-markdown-piece').length;
+    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-plain')).toBeNull(), { timeout: 5000 });
+    const formatted = () => container.querySelectorAll('.chat-markdown-piece:not(.chat-markdown-plain)').length;
+    const startPieces = formatted();
     const firstPiece = container.querySelector('.chat-markdown-piece');
     rerender(<ChatMarkdown text={all.join('\n\n')} streaming />);
-    // The pieces shown stay the same nodes; the new end is there, the pieces between come later.
+    // The pieces shown stay the same nodes; the new end is there formatted, the
+    // pieces between hold their plain text until they are formatted.
     expect(container.querySelector('.chat-markdown-piece')).toBe(firstPiece);
     expect(container.textContent).toContain('Grown paragraph 1999 with');
-    expect(container.textContent).not.toContain('Grown paragraph 1200 with');
-    expect(container.querySelectorAll('.chat-markdown-piece').length).toBeLessThanOrEqual(startPieces + 5);
+    expect(container.textContent).toContain('Grown paragraph 1200 with bold.');
+    expect(formatted()).toBeLessThanOrEqual(startPieces + 5);
     // 2,000 pieces come in a few a frame: some 250 frames, longer on a busy two-processor machine.
     await vi.waitFor(() => expect(container.querySelectorAll('strong')).toHaveLength(2000), { timeout: 25_000 });
-    expect(container.querySelector('.chat-markdown-source')).toBeNull();
+    expect(container.querySelector('.chat-markdown-plain')).toBeNull();
   });
 
   it('spends one parse budget per frame, however often the frame renders', () => {
     const text = Array.from({ length: 400 }, (_, index) => `Budget paragraph ${index} with **bold**.`).join('\n\n');
     let clock = 0;
     vi.spyOn(performance, 'now').mockImplementation(() => (clock += 20));
-    const sources = (container: HTMLElement) => container.querySelectorAll('.chat-markdown-source').length;
+    const sources = (container: HTMLElement) => container.querySelectorAll('.chat-markdown-plain').length;
     const first = render(<ChatMarkdown text={text} />).container;
     // Rendered again in the same frame (as the list does when it measures its rows): nothing more is parsed.
     const second = render(<ChatMarkdown text={text} />).container;
@@ -512,7 +518,7 @@ describe('streaming answer', () => {
     const inConversation = (element: ReactElement) => <ConversationPieces.Provider value={conversation}>{element}</ConversationPieces.Provider>;
     let text = Array.from({ length: 40 }, (_, index) => `Kept paragraph ${index} with **bold**.`).join('\n\n');
     const { container, rerender } = render(inConversation(<ChatMarkdown text={text} streaming />));
-    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-source')).toBeNull(), { timeout: 5000 });
+    await vi.waitFor(() => expect(container.querySelector('.chat-markdown-plain')).toBeNull(), { timeout: 5000 });
     const settled = conversation.chars;
     expect(settled).toBeGreaterThan(0);
     // The end grows step by step, each step shown.
@@ -527,7 +533,7 @@ describe('streaming answer', () => {
     text += `\n\n${Array.from({ length: 200 }, (_, index) => `More paragraph ${index} with **bold**.`).join('\n\n')}`;
     rerender(inConversation(<ChatMarkdown text={text} streaming />));
     await vi.waitFor(() => expect(container.querySelectorAll('strong')).toHaveLength(240), { timeout: 10_000 });
-    expect(container.querySelector('.chat-markdown-source')).toBeNull();
+    expect(container.querySelector('.chat-markdown-plain')).toBeNull();
     expect(conversation.chars).toBeLessThanOrEqual(4000);
   });
 

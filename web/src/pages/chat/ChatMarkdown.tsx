@@ -12,6 +12,7 @@ import {
 } from './mounted-pieces';
 import { NearView } from './near-view';
 import { ConversationPieces, parseMarkdown, type ParsedPieces } from './parsed-markdown';
+import { plainPiece, type PlainPiece } from './plain-text';
 
 export type KnowledgeLinkHandler = (target: KnowledgeLinkTarget) => void;
 
@@ -183,7 +184,11 @@ function parseWithinBudget(pieces: PieceToParse[], gaps: Gaps, store: TextPieces
     }
     const shownBefore = before[at];
     if (shownBefore) store.keep(source, shownBefore, false);
-    if (parsed[at] === undefined && !near(at)) continue;
+    // Only the pieces near the view (and a text's last few, where a new text
+    // or a growing one shows first) are formatted: one that came near and
+    // left again before its turn waits, in its plain text, for the next time,
+    // and leaves the frames' budget to those the view has now.
+    if (!near(at) && at < pieces.length - FIRST_FRAME_PIECES) continue;
     const growingEnd = endOnPage && at === pieces.length - 1;
     const wanted = (!anyParsed || growingEnd) && source.length <= PAGE_PIECE_CHARS;
     // A piece with parts of a long closed code block takes the highlighting of
@@ -244,13 +249,13 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   const shownLast = useRef<{ text: string; pieces: PieceToParse[]; element: ReactElement } | null>(null);
   const holdSince = useRef<number | null>(null);
   const drawnText = useRef<string | null>(null);
-  const { pieces, continued } = useMemo(() => {
+  const { pieces, continued, openers } = useMemo(() => {
     // A finished text is cut once; the streamed cut is no longer needed.
     let cut: CutText;
     if (streaming) cut = lastCut.current = grownPieces(lastCut.current, text);
     else [cut, lastCut.current] = [markdownPieces(text, { final: true }), null];
     const toParse = cut.sources.map((source, at): PieceToParse => ({ key: cut.keys[at] as string, source, code: cut.code[at] }));
-    return { pieces: toParse, continued: cut.continued };
+    return { pieces: toParse, continued: cut.continued, openers: cut.openers };
   }, [text, streaming]);
   // The pieces not in the page yet, for the number of pieces they were worked
   // out for. They change only with the text shown: a text held back brings
@@ -274,7 +279,7 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
   if (!grown || endReady) holdSince.current = null;
   else holdSince.current ??= performance.now();
   const holding = grown && !endReady && performance.now() - (holdSince.current ?? 0) < HOLD_MS;
-  const pending = stale || parsed.includes(null);
+  const pending = stale || parsed.some((element, at) => element === null && (near(at) || at >= pieces.length - FIRST_FRAME_PIECES));
   useEffect(() => {
     if (holding) {
       const frame = requestAnimationFrame(() => flushSync(renderAgain));
@@ -312,13 +317,13 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
     let frame = requestAnimationFrame(tookText && !pending ? () => (frame = requestAnimationFrame(fill)) : fill);
     return () => cancelAnimationFrame(frame);
   });
-  const shown = parsed.map((element, at) => (element === null ? <p className="chat-markdown-source">{pieces[at]?.source}</p> : element));
+  // Every piece shows its text: formatted once parsed and in the page, plain until then.
+  const plains = pieces.map((piece, at) => plainPiece(piece.source, openers[at] ?? 0));
   const groups: ReactElement[] = [];
   for (let group = 0; group * GROUP_PIECES < pieces.length; group += 1) {
     const first = group * GROUP_PIECES;
-    const inGroup = shown.slice(first, first + GROUP_PIECES);
-    const joins = continued.slice(first, first + GROUP_PIECES + 1);
-    if (boxed || inGroup.some((element) => element)) groups.push(<PieceGroup key={group} first={first} shown={inGroup} joins={joins} boxed={boxed} watch={nearView.current.watch} />);
+    groups.push(<PieceGroup key={group} first={first} shown={parsed.slice(first, first + GROUP_PIECES)} plains={plains.slice(first, first + GROUP_PIECES)}
+      joins={continued.slice(first, first + GROUP_PIECES + 1)} boxed={boxed} watch={nearView.current.watch} />);
   }
   if (holding) {
     store.current.keepOnly([...shownKeys(before.pieces), ...shownKeys(pieces)]);
@@ -334,31 +339,51 @@ export const ChatMarkdown = memo(function ChatMarkdown({ text, links = true, str
 interface PieceGroupProps {
   // The index of the group's first piece in the text.
   first: number;
-  // Its pieces' elements; undefined for those not in the page, which a boxed
-  // text keeps an empty box for (chat.css).
-  shown: (ReactElement | undefined)[];
+  // Its pieces' formatted elements; null or undefined for those not formatted
+  // yet, which show their plain text (plain-text) until they are.
+  shown: (ReactElement | null | undefined)[];
+  // Each piece's plain text and the height it will take, about.
+  plains: PlainPiece[];
   // For each piece and the one after the group, whether it carries on a code
   // block or table of the piece before it.
   joins: boolean[];
   boxed: boolean;
-  // The ref of the empty boxes, which tells when they come near the view.
+  // The ref of the plain pieces, which tells when they come near the view.
   watch: (element: HTMLElement | null) => (() => void) | undefined;
 }
 
+const sameItems = <T,>(before: readonly T[], after: readonly T[]) => before.length === after.length && before.every((item, index) => item === after[index]);
 const samePieces = (before: PieceGroupProps, after: PieceGroupProps) =>
-  before.first === after.first && before.boxed === after.boxed && before.watch === after.watch && before.shown.length === after.shown.length &&
-  before.shown.every((element, index) => element === after.shown[index]) &&
-  before.joins.length === after.joins.length && before.joins.every((joined, index) => joined === after.joins[index]);
+  before.first === after.first && before.boxed === after.boxed && before.watch === after.watch && sameItems(before.shown, after.shown) &&
+  sameItems(before.plains, after.plains) && sameItems(before.joins, after.joins);
 
 // The classes that show the pieces of one code block or table as one block (chat.css).
 const joinClasses = (above: boolean, below: boolean) =>
   [above && 'chat-markdown-joins-above', below && 'chat-markdown-joins-below'].filter(Boolean).join(' ');
+const classes = (...names: string[]) => names.filter(Boolean).join(' ');
 
-const PieceGroup = memo(function PieceGroup({ first, shown, joins, boxed, watch }: PieceGroupProps) {
+// A long text's pieces each in a box of their own that the page lays out and
+// paints only near the view (chat.css), holding the size its text will take
+// until it is first laid out; a short text's pieces as they are.
+const PieceGroup = memo(function PieceGroup({ first, shown, plains, joins, boxed, watch }: PieceGroupProps) {
   return shown.map((element, index) => {
+    const at = first + index;
     const joined = joinClasses(joins[index] === true, joins[index + 1] === true);
-    if (!element) return boxed ? <div key={first + index} className="chat-markdown-pending" data-piece={first + index} ref={watch} /> : null;
-    if (boxed) return <div key={first + index} className={joined ? `chat-markdown-piece ${joined}` : 'chat-markdown-piece'}>{element}</div>;
-    return joined ? <div key={first + index} className={joined}>{element}</div> : <Fragment key={first + index}>{element}</Fragment>;
+    const plain = plains[index] as PlainPiece;
+    if (boxed) {
+      const style = { containIntrinsicSize: `auto ${plain.height}px` };
+      if (!element) {
+        return (
+          // `data-out`: not to be formatted until it comes near the view.
+          <div key={at} className={classes('chat-markdown-piece chat-markdown-plain', joined)} style={style} data-piece={at}
+            data-out={element === undefined ? '' : undefined} ref={watch}>
+            {plain.element}
+          </div>
+        );
+      }
+      return <div key={at} className={classes('chat-markdown-piece', joined)} style={style}>{element}</div>;
+    }
+    if (!element) return <div key={at} className={classes('chat-markdown-plain', joined)}>{plain.element}</div>;
+    return joined ? <div key={at} className={joined}>{element}</div> : <Fragment key={at}>{element}</Fragment>;
   });
 }, samePieces);

@@ -1,4 +1,4 @@
-import { useVirtualizer } from '@tanstack/react-virtual';
+import { defaultRangeExtractor, useVirtualizer, type Range } from '@tanstack/react-virtual';
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { ChatMessage, PlanStep } from '../../bridge/native.generated';
 import { t } from '../../i18n/translate';
@@ -12,11 +12,24 @@ import { turnBubbles, useTranscriptRows } from './turn-rows';
 import './chat.css';
 import { pendingCallActivity, type ChatActivityItem, type ChatRunPhase, type PendingToolCall } from './tools';
 import { isTextField } from '../../shell/text-field';
+import { isLongText, userText } from './message-text';
+import { estimatedTextHeight, estimatedUserTextHeight, setColumnWidth } from './plain-text';
+import type { Row } from './turn-rows';
 
+// The running turn's row, until measured; a message's row is judged from its text (rowHeight).
 const ESTIMATED_ROW_PX = 160;
-// Rows drawn beyond the view on each side: a row may be a long answer tens of
-// thousands of pixels high, which costs its boxes even when its pieces stay out.
-const OVERSCAN_ROWS = 2;
+// Rows drawn beyond the view on each side. A long answer's
+// pieces far from the view cost only their plain text, not laid out (chat.css).
+const OVERSCAN_ROWS = 6;
+// What a bubble adds to its text: a user's bubble padding and the line of its
+// time and copy button; an answer's footer with its copy button and usage.
+const USER_CHROME_PX = 20 + 6 + 24;
+const FOOTER_PX = 6 + 31;
+// Page Up and Page Down keep this much of the view they leave in sight.
+const PAGE_OVERLAP_PX = 48;
+// Rows kept in the page between a selection's start and the view, at most:
+// a selection that began in a row the view has left still holds its text.
+const SELECTION_ROWS = 40;
 const ROW_GAP_PX = 24;
 const PADDING_START_PX = 28;
 const PADDING_END_PX = 24;
@@ -54,6 +67,47 @@ function shownActivity(phase: ChatRunPhase, activity: ChatActivityItem[], pendin
 
 const distanceToEnd = (element: HTMLElement) => element.scrollHeight - element.clientHeight - element.scrollTop;
 
+// The height a row takes, about, from its text: the rows never drawn are
+// placed by it, so the conversation's height and the keys' moves are near
+// right before every row has been drawn.
+function rowHeight(row: Row | undefined, expanded: ReadonlySet<string>): number {
+  if (!row || row.kind !== 'message') return ESTIMATED_ROW_PX;
+  const { message } = row;
+  const text = userText(message.content);
+  const images = message.content.filter((block) => block.type === 'image').length * 120;
+  if (message.role === 'user') return Math.round(estimatedUserTextHeight(text, isLongText(text) && !expanded.has(message.id)) + USER_CHROME_PX + images);
+  const error = message.error ? 40 : 0;
+  return Math.round(estimatedTextHeight(`${message.id}:${text.length}`, text) + (message.usage ? FOOTER_PX : 0) + images + error);
+}
+
+// A piece of a long answer that the keys' moves keep in its place while the
+// pieces above it in its row take their laid-out or formatted size: its
+// row, and its offset from the row's top.
+interface Anchor {
+  row: HTMLElement;
+  piece: HTMLElement;
+  inRow: number;
+}
+
+// The first piece of `row` whose bottom is below `line` (a page coordinate).
+function pieceAt(row: HTMLElement, line: number): HTMLElement | null {
+  const pieces = row.getElementsByClassName('chat-markdown-piece');
+  let low = 0;
+  let high = pieces.length - 1;
+  let found: HTMLElement | null = null;
+  while (low <= high) {
+    const middle = (low + high) >> 1;
+    const piece = pieces[middle] as HTMLElement;
+    if (piece.getBoundingClientRect().bottom > line) {
+      found = piece;
+      high = middle - 1;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return found;
+}
+
 // The conversation: one row per displayed message and a live row for the running
 // turn, virtualised, keeping to the newest message until the user scrolls away.
 // Memoised: the page renders for every change of its state, the list only when its props change.
@@ -81,11 +135,15 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
   const toldPositioned = useRef(false);
   const seeking = useRef<number | null>(null);
   const lastUserInput = useRef(Number.NEGATIVE_INFINITY);
+  const shown = useRef(visible);
+  shown.current = visible;
   const [atEnd, setAtEnd] = useState(true);
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(() => new Set());
   const onPositioned = useRef(props.onPositioned);
   onPositioned.current = props.onPositioned;
 
+  // The row a selection in the transcript began in, kept in the page while the selection lasts.
+  const selectionRow = useRef<number | null>(null);
   // Set once the helpers below exist: the virtualiser tells of every size
   // change it wrote to the page itself, and a view that follows keeps to the end.
   const followGrowth = useRef<() => void>(() => undefined);
@@ -97,15 +155,36 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
     directDomUpdates: true,
     onChange: () => followGrowth.current(),
     getScrollElement: () => scroller.current,
-    estimateSize: () => ESTIMATED_ROW_PX,
+    estimateSize: useCallback((index: number) => rowHeight(rows[index], expanded), [rows, expanded]),
     // The list opens at its end: its first render draws the rows there, not those at the top.
-    initialOffset: () => rows.length * (ESTIMATED_ROW_PX + ROW_GAP_PX),
+    initialOffset: () => rows.reduce((total, row) => total + rowHeight(row, expanded) + ROW_GAP_PX, PADDING_START_PX),
+    // A row that changes size entirely above the view moves the view with it;
+    // one that spans the view's top changes below the piece the view shows
+    // there, which keeps its place (keepAnchor), and one below moves nothing.
+    rangeExtractor: useCallback((range: Range) => {
+      const indices = defaultRangeExtractor(range);
+      const kept = selectionRow.current;
+      if (kept === null || kept >= range.count || indices.length === 0) return indices;
+      const first = indices[0] as number;
+      const last = indices.at(-1) as number;
+      if (kept >= first && kept <= last) return indices;
+      const from = kept < first ? Math.max(kept, first - SELECTION_ROWS) : last + 1;
+      const to = kept < first ? first - 1 : Math.min(kept, last + SELECTION_ROWS);
+      const between = Array.from({ length: to - from + 1 }, (_, at) => from + at);
+      const extra = kept < from || kept > to ? [kept] : [];
+      return [...new Set([...extra, ...between, ...indices])].sort((a, b) => a - b);
+    }, []),
     getItemKey: useCallback((index: number) => rows[index]?.key ?? index, [rows]),
     overscan: OVERSCAN_ROWS,
     gap: ROW_GAP_PX,
     paddingStart: PADDING_START_PX,
     paddingEnd: PADDING_END_PX,
   });
+
+  // A row that changes size entirely above the view moves the view with it;
+  // one that spans the view's top changes about the piece the view shows
+  // there, which keeps its place (keepAnchor below), and one below moves nothing.
+  virtualizer.shouldAdjustScrollPositionOnItemSizeChange = (item, _delta, instance) => item.end <= (instance.scrollOffset ?? 0);
 
   const pinToEnd = useCallback((element: HTMLElement) => {
     element.scrollTop = element.scrollHeight;
@@ -194,28 +273,149 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
       return;
     }
     setAtEnd(max - offset <= STICK_PX);
+    takeAnchor();
   }, [visible, pinToEnd]);
   const userInput = useCallback(() => {
     lastUserInput.current = performance.now();
   }, []);
+
+  // The piece at the view's top, kept in its place while the pieces above it
+  // in its row take their size (the browsers' scroll anchoring, which WebKit
+  // does not do): a view that does not follow the end shows what it showed.
+  const anchor = useRef<Anchor | null>(null);
+  function takeAnchor(): void {
+    const element = scroller.current;
+    anchor.current = null;
+    if (!element || stick.current || seeking.current !== null) return;
+    const line = element.getBoundingClientRect().top + 1;
+    for (const row of element.getElementsByClassName('chat-row')) {
+      const rect = row.getBoundingClientRect();
+      if (rect.top > line || rect.bottom <= line) continue;
+      const piece = pieceAt(row as HTMLElement, line);
+      if (piece) anchor.current = { row: row as HTMLElement, piece, inRow: piece.getBoundingClientRect().top - rect.top };
+      return;
+    }
+  }
+  const keepAnchor = useRef(() => undefined as void);
+  keepAnchor.current = () => {
+    const element = scroller.current;
+    const kept = anchor.current;
+    if (!element || !kept || stick.current || !visible) return;
+    if (!kept.piece.isConnected || !kept.row.isConnected) {
+      anchor.current = null;
+      return;
+    }
+    const inRow = kept.piece.getBoundingClientRect().top - kept.row.getBoundingClientRect().top;
+    const moved = inRow - kept.inRow;
+    if (Math.abs(moved) < 0.5) return;
+    kept.inRow = inRow;
+    element.scrollTop += moved;
+    lastOffset.current = element.scrollTop;
+  };
+  const [rowObserver] = useState(() => (typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(() => keepAnchor.current())));
+  useEffect(() => () => rowObserver?.disconnect(), [rowObserver]);
+  const measureRow = useCallback((node: HTMLElement | null) => {
+    virtualizer.measureElement(node);
+    if (!node || !rowObserver) return undefined;
+    rowObserver.observe(node);
+    return () => {
+      rowObserver.unobserve(node);
+      virtualizer.measureElement(null);
+    };
+  }, [virtualizer, rowObserver]);
+
+  // The keys that move the view, where the view has the keyboard (a click
+  // into the transcript gives it to the scroller, which keeps it when the row
+  // clicked leaves the page) or nothing has: Home and End to the start and
+  // the end, seeking them until the rows measured on the way hold still;
+  // Page Up and Page Down a view less a few lines. Moves are at once, so the
+  // view never passes the pieces between.
+  const seekStart = () => {
+    const element = scroller.current;
+    if (!element) return;
+    if (seeking.current !== null) cancelAnimationFrame(seeking.current);
+    stick.current = false;
+    anchor.current = null;
+    let settled = 0;
+    const frame = () => {
+      element.scrollTop = 0;
+      lastOffset.current = 0;
+      settled = element.scrollTop <= 0.5 ? settled + 1 : 0;
+      if (settled >= 2) {
+        seeking.current = null;
+        setAtEnd(distanceToEnd(element) <= STICK_PX);
+        takeAnchor();
+        return;
+      }
+      seeking.current = requestAnimationFrame(frame);
+    };
+    element.scrollTop = 0;
+    lastOffset.current = 0;
+    seeking.current = requestAnimationFrame(frame);
+  };
+  const pageBy = (direction: number) => {
+    const element = scroller.current;
+    if (!element) return;
+    if (seeking.current !== null) cancelAnimationFrame(seeking.current);
+    seeking.current = null;
+    userInput();
+    element.scrollTop += direction * Math.max(40, element.clientHeight - PAGE_OVERLAP_PX);
+  };
+  const keyActions = useRef<Record<string, () => void>>({});
+  keyActions.current = {
+    Home: seekStart,
+    End: () => {
+      stick.current = true;
+      setAtEnd(true);
+      seekEnd();
+    },
+    PageDown: () => pageBy(1),
+    PageUp: () => pageBy(-1),
+  };
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (SCROLL_KEYS.has(event.key) && !isTextField(event.target)) userInput();
+      if (!SCROLL_KEYS.has(event.key) || isTextField(event.target)) return;
+      userInput();
+      const element = scroller.current;
+      const action = keyActions.current[event.key];
+      if (!element || !action || !shown.current || !positioned.current || event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
+      const { target } = event;
+      if (target !== document.body && target !== document.documentElement && !(target instanceof Node && element.contains(target))) return;
+      event.preventDefault();
+      action();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, [userInput]);
 
+  // The row a selection in the transcript starts in (a click's caret too)
+  // stays in the page, with the rows between it and the view, while the
+  // selection lasts: a selection from one answer to another holds both.
+  useEffect(() => {
+    const onSelection = () => {
+      const element = scroller.current;
+      const node = document.getSelection()?.anchorNode ?? null;
+      if (!element || !node || !element.contains(node)) {
+        selectionRow.current = null;
+        return;
+      }
+      const index = Number((node instanceof Element ? node : node.parentElement)?.closest<HTMLElement>('.chat-row')?.dataset.index);
+      if (Number.isInteger(index)) selectionRow.current = index;
+    };
+    document.addEventListener('selectionchange', onSelection);
+    return () => document.removeEventListener('selectionchange', onSelection);
+  }, []);
+
   // The view itself changing size (the composer growing or shrinking below
   // it) moves no scroll position the user chose: a view that follows is taken
   // back to the end at once, before a scroll event could be read as the
   // user's, and one that does not learns whether the end is still in sight.
-  const shown = useRef(visible);
-  shown.current = visible;
   useEffect(() => {
     const element = scroller.current;
     if (!element || typeof ResizeObserver === 'undefined') return undefined;
     const observer = new ResizeObserver(() => {
+      const rowsElement = element.firstElementChild;
+      if (rowsElement) setColumnWidth(rowsElement.clientWidth, rowsElement);
       if (!shown.current || !positioned.current || element.clientHeight === 0) return;
       if (stick.current) scrollToEnd();
       else setAtEnd(distanceToEnd(element) <= STICK_PX);
@@ -270,14 +470,14 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
   return (
     <ConversationPieces.Provider value={pieces}>
       <div className="chat-transcript">
-        <div className="chat-transcript-scroller" ref={scroller} onScroll={readScroll} onWheel={userInput} onTouchMove={userInput}
+        <div className="chat-transcript-scroller" ref={scroller} tabIndex={-1} onScroll={readScroll} onWheel={userInput} onTouchMove={userInput}
           onPointerDown={userInput}>
           <div className="chat-transcript-rows" ref={virtualizer.containerRef}>
             {virtualizer.getVirtualItems().map((item) => {
               const row = rows[item.index];
               if (!row) return null;
               return (
-                <div key={item.key} className="chat-row" data-index={item.index} data-key={row.key} ref={virtualizer.measureElement}>
+                <div key={item.key} className="chat-row" data-index={item.index} data-key={row.key} ref={measureRow}>
                   {row.kind === 'message' && !row.bubbleKey ? (
                     <ChatMessageBubble message={row.message} expanded={expanded.has(row.message.id)} onExpandedChange={onExpandedChange}
                       onKnowledgeLink={onKnowledgeLink} />

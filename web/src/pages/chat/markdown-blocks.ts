@@ -149,6 +149,8 @@ interface CodeSpans {
 export interface Pieces {
   sources: string[];
   continued: boolean[];
+  // The characters at each source's start that repeat the opening of the block it carries on.
+  openers: number[];
   code: (CodeParts | undefined)[];
   keys: string[];
 }
@@ -165,7 +167,7 @@ export interface CutText extends Pieces {
 // shorter), without their code parts yet. A growing text keeps its earlier
 // pieces as they were.
 function joined(text: string, blocks: Block[], closed: Map<number, number>): CutText {
-  const cut: CutText = { text, sources: [], continued: [], code: [], keys: [], last: blocks[0] as Block, spans: [], closed };
+  const cut: CutText = { text, sources: [], continued: [], openers: [], code: [], keys: [], last: blocks[0] as Block, spans: [], closed };
   let first: Block | null = null;
   blocks.forEach((block, index) => {
     first ??= block;
@@ -174,6 +176,7 @@ function joined(text: string, blocks: Block[], closed: Map<number, number>): Cut
     if (end - first.start >= PIECE_CHARS || index === blocks.length - 1) {
       cut.sources.push(first.opener + text.slice(first.start, end));
       cut.continued.push(first.opener !== '');
+      cut.openers.push(first.opener.length);
       const carries = first.opener !== '' && first.scan.fence !== null ? first.scan.codeStart : -1;
       const opens = next && next.opener !== '' && next.scan.fence !== null && next.scan.codeStart !== carries ? next.scan.codeStart : -1;
       cut.spans.push({ carries, line: first.scan.codeLine, opens });
@@ -242,6 +245,7 @@ export function grownPieces(before: CutText | null, text: string): CutText {
     ...again,
     sources: [...before.sources.slice(0, kept), ...again.sources],
     continued: [...before.continued.slice(0, kept), ...again.continued],
+    openers: [...before.openers.slice(0, kept), ...again.openers],
     spans: [...before.spans.slice(0, kept), ...again.spans],
     code: before.code.slice(0, kept),
     keys: before.keys.slice(0, kept),

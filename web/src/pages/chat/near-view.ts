@@ -1,10 +1,10 @@
 // Which pieces of a long text, not in the page yet, are near the view: their
-// empty boxes are watched within a view's height above and below the area
+// boxes are watched within two views' height above and below the area
 // that scrolls them (the transcript's, or the knowledge preview's). Only those come into the page (parsed, built,
 // laid out); a long answer read from its end costs no more than its end.
 // Where the page cannot tell (no IntersectionObserver), every piece counts
 // as near and the text comes in whole, a few pieces a frame.
-const MARGIN = '100% 0px';
+const MARGIN = '200% 0px';
 const SCROLLERS = '.chat-transcript-scroller, .chat-preview-body';
 
 export class NearView {
