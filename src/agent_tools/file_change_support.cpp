@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "agent/destructive_approval.h"
 #include "agent/paths/agent_paths.h"
 #include "agent_records/log_target.h"
+#include "agent_tools/shell_startup_sources.h"
 #include "config/store/data_folder_files.h"
 #include "core/config_dir.h"
 #include "core/events.h"
@@ -40,11 +42,16 @@ constexpr std::array<std::string_view, 2> kInterpreterStartupNames = {"sitecusto
 constexpr std::string_view kPathConfigurationSuffix = ".pth";
 // Folders of installed code, which a program's start runs: Python's (a .pth
 // file's import runs at every start of the interpreter), a project's or
-// Node's node_modules (whatever requires the package), and the scripts conda
-// runs when it activates or leaves an environment.
+// Node's node_modules (whatever requires the package), the scripts conda
+// runs when it activates or leaves an environment, and the shell scripts of
+// a conda (miniconda, miniforge, mambaforge) install that its init block in
+// the shell's start-up files sources.
 constexpr std::array<std::string_view, 3> kInstalledCodeFolders = {"site-packages", "dist-packages", "node_modules"};
-constexpr std::array<std::array<std::string_view, 3>, 2> kInstalledCodeFolderPaths = {
-    {{"etc", "conda", "activate.d"}, {"etc", "conda", "deactivate.d"}}};
+constexpr std::array<std::string_view, 3> kCondaActivationFolder = {"etc", "conda", "activate.d"};
+constexpr std::array<std::string_view, 3> kCondaDeactivationFolder = {"etc", "conda", "deactivate.d"};
+constexpr std::array<std::string_view, 2> kInstallProfileFolder = {"etc", "profile.d"};
+constexpr std::array<std::span<const std::string_view>, 3> kInstalledCodeFolderPaths = {
+    kCondaActivationFolder, kCondaDeactivationFolder, kInstallProfileFolder};
 // A virtual environment's marker beside its bin/ folder (activate, pip, python).
 constexpr std::string_view kVirtualEnvironmentMarker = "pyvenv.cfg";
 
@@ -131,10 +138,12 @@ bool is_executable_file(const fs::path& path) {
 
 // A change that could make code run in the user's session later: an
 // executable file, an interpreter's start-up file or installed code, a file
-// in a private place of the home (its start-up files and settings, where
-// they link to, hard links of them), in a PATH folder or in an XDG folder.
+// the shells' start-up files source, a file in a private place of the home
+// (its start-up files and settings, where they link to, hard links of them),
+// in a PATH folder or in an XDG folder.
 bool changes_what_the_session_runs(const fs::path& path, const fs::path& data_dir, const std::optional<fs::path>& home) {
   if (is_executable_file(path) || is_startup_or_installed_code(path)) return true;
+  if (home && is_sourced_at_shell_start(path, *home)) return true;
   if (lies_in_private_place(path, data_dir, home, PrivatePlaceUse::write)) return true;
   const std::vector<fs::path> places = session_places(home);
   return std::any_of(places.begin(), places.end(), [&](const fs::path& place) { return lies_within(path, place); });

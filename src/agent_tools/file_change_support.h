@@ -42,8 +42,9 @@ std::optional<std::string> data_folder_store_refusal(const std::filesystem::path
 // run code in the user's session later: an executable file, Python's
 // start-up files anywhere (*.pth, sitecustomize.py, usercustomize.py),
 // installed code (site-packages, dist-packages, a venv's bin/, node_modules,
-// conda's etc/conda/activate.d and deactivate.d), a file in a private place
-// of the home (every hidden entry, where one links to, a dotfiles folder,
+// conda's etc/conda/activate.d and deactivate.d, an install's etc/profile.d),
+// a file the shells' start-up files source (is_sourced_at_shell_start), a
+// file in a private place of the home (every hidden entry, where one links to, a dotfiles folder,
 // ~/.config, ~/.local/share and ~/.local/state whatever the XDG variables
 // say, where a link at any depth inside them leads, and hard links of their
 // files), in a folder on PATH

@@ -246,6 +246,53 @@ TEST_P(AgentReach, StartUpFilesBehindLinksAndUnsetVariablesAreRefused) {
   EXPECT_THAT(change(GetParam(), documents() / "project/main.py", RunKind::voice), StartsWith("ok"));
 }
 
+// What the shells' start-up files source runs at the next shell's start: a
+// file they name by a literal, ~- or $HOME-relative path (also through a
+// linked ~/.bashrc, from zsh's and fish's files, and what a sourced file
+// sources in turn), and a conda install's profile.d scripts whether or not
+// the init block names them. A path in a comment or an argument, and a file
+// merely named like a sourced one, stay the user's documents.
+TEST_P(AgentReach, FilesTheShellsStartUpSourcesAreRefused) {
+  const std::string conda_profile = (home() / "miniconda3/etc/profile.d/conda.sh").string();
+  put(home() / "dotfiles/bashrc",
+      "# source ~/notes/old.sh\n"
+      "[ -f ~/scripts/env.sh ] && source ~/scripts/env.sh\n"
+      "if [ -f \"$HOME/scripts/aliases.sh\" ]; then . \"$HOME/scripts/aliases.sh\"; fi\n"
+      "echo \"source ~/notes/echoed.sh\"  # . ~/notes/trailing.sh\n"
+      "source ~/scripts/later.sh\n"
+      "__conda_setup=\"$('" + (home() / "miniconda3/bin/conda").string() + "' 'shell.bash' 'hook' 2> /dev/null)\"\n"
+      "    if [ -f \"" + conda_profile + "\" ]; then\n"
+      "        . \"" + conda_profile + "\"\n"
+      "    fi\n");
+  fs::create_symlink(home() / "dotfiles/bashrc", home() / ".bashrc");
+  put(home() / ".zshrc", "builtin source ${HOME}/zsh/extra.zsh\n");
+  put(home() / ".config/fish/config.fish", "test -f ~/fish/env.fish; and source ~/fish/env.fish\n");
+  const fs::path refused[] = {
+      home() / "scripts/env.sh",   home() / "scripts/aliases.sh",  home() / "scripts/more/deep.sh",
+      home() / "zsh/extra.zsh",    home() / "fish/env.fish",       home() / "miniconda3/etc/profile.d/conda.sh",
+      home() / "miniforge3/etc/profile.d/mamba.sh",
+  };
+  const fs::path writable[] = {
+      home() / "notes/old.sh",        home() / "notes/echoed.sh", home() / "notes/trailing.sh",
+      documents() / "scripts/env.sh", documents() / "conda.sh",
+  };
+  for (const fs::path& file : refused) put(file, "kept");
+  for (const fs::path& file : writable) put(file, "kept");
+  put(home() / "scripts/aliases.sh", ". scripts/more/deep.sh\nkept");
+  for (const fs::path& file : refused) {
+    SCOPED_TRACE(file.string());
+    EXPECT_THAT(change(GetParam(), file, RunKind::voice), StartsWith("Host change blocked"));
+    EXPECT_THAT(test::read_file(file), ::testing::EndsWith("kept"));
+  }
+  // A sourced file that does not exist yet is not made either.
+  EXPECT_THAT(change(GetParam(), home() / "scripts/later.sh", RunKind::voice), StartsWith("Host change blocked"));
+  EXPECT_FALSE(fs::exists(home() / "scripts/later.sh"));
+  for (const fs::path& file : writable) {
+    SCOPED_TRACE(file.string());
+    EXPECT_THAT(change(GetParam(), file, RunKind::voice), StartsWith("ok"));
+  }
+}
+
 // The app's own Codex sign-in and the sign-ins other programs keep in the
 // home are never read, in voice and chat runs, also through a link, and the
 // refusal says why; the sandboxed shell finds them empty.
