@@ -11,6 +11,7 @@
 #include "agent/web/url_policy.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
+#include "core/text.h"
 
 namespace orvane::agent {
 
@@ -48,6 +49,14 @@ void OutboundConsent::allow(std::string place) {
   allowed_.insert(std::move(place));
 }
 
+OutboundCard outbound_card(const Outbound& outbound) {
+  return OutboundCard{.tool = outbound.tool,
+                      .address = outbound.address,
+                      .method = outbound.method,
+                      .body_start = core::truncate_chars(outbound.body, kOutboundCardBodyChars),
+                      .body_chars = core::count_chars(outbound.body)};
+}
+
 bool command_asks_for_web_request(std::string_view command) {
   return command_has_words(command, outbound_consent::kWebRequestTerms, outbound_consent::kWebRequestWords);
 }
@@ -76,8 +85,7 @@ boost::asio::awaitable<Result<void>> consent_to_outbound(const ToolContext& cont
   // One card at a time; the answer to the one before may already cover this.
   auto turn = co_await consent->asking().lock();
   if (!carries && consent->allowed(outbound.place)) co_return Result<void>{};
-  OutboundCard card{outbound.tool, outbound.address};
-  auto answer = co_await consent->ask(std::move(card));
+  auto answer = co_await consent->ask(outbound_card(outbound));
   if (!answer) co_return fail(fmt::format(fmt::runtime(kNoCard), ": " + answer.error()));
   if (!*answer) co_return fail(fmt::format(fmt::runtime(kDeclined), outbound.tool, outbound.address));
   consent->allow(std::move(outbound.place));
@@ -96,7 +104,8 @@ boost::asio::awaitable<Result<void>> consent_to_shared_write(const ToolContext& 
                     .address = path.string(),
                     .place = folder->path.string(),
                     .carried = std::string(content),
-                    .asked_for = command_has_words(context.command_text(), folder->terms, folder->words)};
+                    .asked_for = command_has_words(context.command_text(), folder->terms, folder->words),
+                    .body = std::string(content)};
   co_return co_await consent_to_outbound(context, arguments, std::move(outbound));
 }
 

@@ -16,6 +16,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <filesystem>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -30,11 +31,19 @@ namespace orvane::agent {
 
 struct ToolContext;
 
-// What the card shows: the tool and the address (a URL, or the file's path).
+// What the card shows: the tool, the address (a URL, or the file's path),
+// a web request's method, and the start of what goes with it (a request's
+// body, a file's content) with the length of the whole, in characters.
 struct OutboundCard {
   std::string tool;
   std::string address;
+  std::string method = {};      // "GET", "POST", ...; empty for what is no web request
+  std::string body_start = {};  // at most kOutboundCardBodyChars characters; empty when nothing goes with it
+  std::size_t body_chars = 0;
 };
+
+// How much of a body the card shows.
+inline constexpr std::size_t kOutboundCardBodyChars = 240;
 
 // The user's answer on the card: true for 允许; an error when no answer came.
 using OutboundAsk = std::function<boost::asio::awaitable<Result<bool>>(OutboundCard card)>;
@@ -63,7 +72,12 @@ struct Outbound {
   std::string place;    // what an allowance covers: the URL's origin, or the shared folder
   std::string carried;  // everything that leaves with it: the address, a body, a file's content
   bool asked_for = false;  // the spoken command asked for this
+  std::string method = {};  // a web request's, as the card names it
+  std::string body = {};    // what goes with it beside the address, as the card shows its start
 };
+
+// The card for `outbound`.
+OutboundCard outbound_card(const Outbound& outbound);
 
 // The spoken command asks for a web request (Chinese words, or whole English words).
 bool command_asks_for_web_request(std::string_view command);

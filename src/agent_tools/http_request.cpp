@@ -170,6 +170,25 @@ std::string sent_text(const json::Value& arguments) {
   return sent;
 }
 
+// The method and what goes with the request as the card shows them: the
+// header lines the call adds, then the body a POST or PUT sends.
+void describe_for_card(const json::Value& arguments, Outbound& outbound) {
+  const std::string* method = json::find_string(arguments, "method");
+  outbound.method = method ? ascii_upper(*method) : std::string("GET");
+  std::string shown;
+  if (const json::Value* headers = json::find_member(arguments, "headers"); headers && headers->is_object()) {
+    for (const auto& [name, value] : headers->items())
+      if (value.is_string()) shown.append(name).append(": ").append(value.get<std::string>()).append("\n");
+  }
+  const std::string* body = json::find_string(arguments, "body");
+  if (body && !body->empty() && (outbound.method == "POST" || outbound.method == "PUT")) {
+    if (!shown.empty()) shown.append("\n");
+    shown.append(*body);
+  }
+  while (shown.ends_with('\n')) shown.pop_back();
+  outbound.body = std::move(shown);
+}
+
 }  // namespace http_request
 
 bool headers_have_content_type(const json::Value* headers) {
@@ -260,6 +279,7 @@ ToolExecution run_agent_http_request(json::Value arguments, std::shared_ptr<Tool
                                      CheckedWebRequestOptions options) {
   if (const std::string* url = json::find_string(arguments, "url")) {
     Outbound outbound = web_outbound("http_request", *url, http_request::sent_text(arguments), *context);
+    http_request::describe_for_card(arguments, outbound);
     auto consented = co_await consent_to_outbound(*context, arguments, std::move(outbound));
     if (!consented) co_return std::unexpected(std::move(consented.error()));
   }

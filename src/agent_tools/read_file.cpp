@@ -242,6 +242,7 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
   }
   if (const auto* page = std::get_if<UrlTarget>(&*target)) {
     Outbound outbound = web_outbound("read_file", page->url, {}, *context);
+    outbound.method = "GET";
     auto consented = co_await consent_to_outbound(*context, arguments, std::move(outbound));
     if (!consented) co_return std::unexpected(std::move(consented.error()));
   }

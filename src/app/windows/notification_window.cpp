@@ -21,6 +21,7 @@ struct NotificationKind {
   NotificationEvent event;
   double height;
   bool detail_private = false;  // the detail names what the user is asked about: kept out of the log
+  bool asks = false;  // a card the user answers: it takes the keyboard focus while it shows
 };
 
 constexpr double kCardWidth = 420;
@@ -41,7 +42,8 @@ constexpr std::array<NotificationKind, 15> kKinds = {{
     {"permission-required", {"show-permission-required-notification", false}, 200},
     {"agent-notify-warning", {"show-agent-notify-warning-notification", true}, 200},
     {"microphone-permission-required", {"show-microphone-permission-required-notification", false}, 200},
-    {"agent-approval", {"show-agent-approval-notification", true}, 260, true},
+    // Tall enough for the whole explanation, a 300-character address and the start of a body.
+    {"agent-approval", {"show-agent-approval-notification", true}, 440, true, true},
 }};
 
 const NotificationKind* find_kind(std::string_view kind) {
@@ -102,7 +104,8 @@ boost::asio::awaitable<Result<void>> present_notification(platform::WindowSystem
   log::info(kLogTarget, "[Notification] Showing notification: {}, device: {}", kind,
             private_detail ? std::string(detail ? "Some(<withheld>)" : "None") : optional_debug(detail));
   // Window geometry is read and changed on the main thread.
-  auto place_and_show = [&windows, &kind]() -> Result<void> {
+  const bool asks = entry != nullptr && entry->asks;
+  auto place_and_show = [&windows, &kind, asks]() -> Result<void> {
     auto overlay = windows.window(platform::kOverlayWindow);
     if (!overlay) return fail("Overlay window not found");
     const auto overlay_position = overlay->outer_position();
@@ -126,6 +129,10 @@ boost::asio::awaitable<Result<void>> present_notification(platform::WindowSystem
     }
     if (auto shown = card->show(); !shown) return fail("Failed to show notification: " + shown.error());
     (void)raise_window_topmost(*card);
+    if (asks) {
+      if (auto focused = card->take_focus_until_hidden(); !focused)
+        log::warn(kLogTarget, "[Notification] The card could not take the focus: {}", focused.error());
+    }
     log::info(kLogTarget, "[Notification] Window shown successfully");
     return {};
   };

@@ -1,0 +1,134 @@
+import { useEffect, useRef, type KeyboardEvent } from 'react';
+import { t, type TranslationKey } from '../../i18n/translate';
+import type { ApprovalRequest } from './payloads';
+
+// Keys that reach the card this soon after it came are taken as typing meant
+// for the field the user was in, not as an answer.
+const STRAY_KEY_MS = 300;
+
+const TOOL_LABELS: Partial<Record<string, TranslationKey>> = {
+  http_request: 'notification.agentApprovalToolHttp',
+  read_file: 'notification.agentApprovalToolPage',
+  open_url: 'notification.agentApprovalToolOpen',
+  write_file: 'notification.agentApprovalToolWrite',
+  edit_file: 'notification.agentApprovalToolWrite',
+};
+
+function toolLabel(tool: string): string {
+  const key = TOOL_LABELS[tool];
+  return key ? t(key) : tool;
+}
+
+// The question of a voice run before something leaves the machine: what
+// goes where, answered with 允许, 拒绝, × or Escape (both decline it). It
+// has the keyboard while it shows: 拒绝 first, Tab among its buttons.
+export function ApprovalCard({
+  approval,
+  waiting,
+  onAnswer,
+}: {
+  approval: ApprovalRequest;
+  // How many more questions wait behind this one.
+  waiting: number;
+  onAnswer: (approved: boolean) => void;
+}) {
+  const card = useRef<HTMLDivElement>(null);
+  const deny = useRef<HTMLButtonElement>(null);
+  const shownAt = useRef(0);
+
+  useEffect(() => {
+    shownAt.current = performance.now();
+    deny.current?.focus();
+    // The window takes the focus a moment after the page is told of the card.
+    const refocus = () => {
+      if (!card.current?.contains(document.activeElement)) deny.current?.focus();
+    };
+    window.addEventListener('focus', refocus);
+    return () => window.removeEventListener('focus', refocus);
+  }, []);
+
+  // Escape anywhere in the window declines; Tab stays among the card's buttons.
+  useEffect(() => {
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        onAnswer(false);
+        return;
+      }
+      if (event.key !== 'Tab' || !card.current) return;
+      const buttons = [...card.current.querySelectorAll<HTMLButtonElement>('button')];
+      const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
+      const next = (at + (event.shiftKey ? -1 : 1) + buttons.length) % buttons.length;
+      event.preventDefault();
+      buttons[at === -1 ? 0 : next]?.focus();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [onAnswer]);
+
+  const strayKeys = (event: KeyboardEvent) => {
+    if ((event.key === 'Enter' || event.key === ' ') && performance.now() - shownAt.current < STRAY_KEY_MS) {
+      event.preventDefault();
+      event.stopPropagation();
+    }
+  };
+
+  const shownChars = Array.from(approval.bodyStart).length;
+  return (
+    <div className="notification-root" data-kind="agent-approval">
+      <div
+        ref={card}
+        className="notification-approval-card"
+        role="alertdialog"
+        aria-labelledby="approval-title"
+        aria-describedby="approval-detail"
+        onKeyDownCapture={strayKeys}
+        onKeyUpCapture={strayKeys}
+      >
+        <div className="notification-approval-header">
+          <span className="notification-badge notification-badge-warning" aria-hidden="true">
+            !
+          </span>
+          <h1 id="approval-title" className="notification-alert-title">
+            {t('notification.agentApprovalTitle')}
+          </h1>
+          <button type="button" className="notification-close" aria-label={t('common.close')} onClick={() => onAnswer(false)}>
+            <svg width="14" height="14" viewBox="0 0 14 14" aria-hidden="true">
+              <path d="M3 3l8 8M11 3l-8 8" stroke="currentColor" strokeWidth="1.6" />
+            </svg>
+          </button>
+        </div>
+        <p id="approval-detail" className="notification-approval-detail">
+          {t('notification.agentApprovalDetail')}
+        </p>
+        <div className="notification-approval-what">
+          <p className="notification-approval-verb">
+            {toolLabel(approval.tool)}
+            {approval.method && <span className="notification-approval-method">{approval.method}</span>}
+          </p>
+          <p className="notification-approval-address">{approval.address}</p>
+          {approval.bodyStart && (
+            <>
+              <p className="notification-approval-label">{t('notification.agentApprovalBody')}</p>
+              <p className="notification-approval-body">{approval.bodyStart}</p>
+              {approval.bodyChars > shownChars && (
+                <p className="notification-approval-label">
+                  {t('notification.agentApprovalBodyMore', { count: approval.bodyChars })}
+                </p>
+              )}
+            </>
+          )}
+        </div>
+        {waiting > 0 && <p className="notification-approval-label">{t('notification.agentApprovalQueued', { count: waiting })}</p>}
+        <div className="notification-approval-actions">
+          <button type="button" className="notification-action" onClick={() => onAnswer(true)}>
+            {t('notification.agentApprovalAllow')}
+          </button>
+          <button ref={deny} type="button" className="notification-action notification-action--secondary" onClick={() => onAnswer(false)}>
+            {t('notification.agentApprovalDeny')}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}
