@@ -1309,5 +1309,6 @@ export interface Events {
   "show-agent-notify-warning-notification": string;
   "show-agent-notify-error-notification": string;
   "show-agent-approval-notification": string;
+  "agent-approval-escape": string;
   "deep-link://new-url": Array<string>;
 }

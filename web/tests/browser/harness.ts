@@ -321,7 +321,8 @@ export function contrast(first: string, second: string): number {
 export async function drawnLabelContrast(page: Page, control: Locator): Promise<number> {
   const png = (await control.screenshot({ animations: 'disabled' })).toString('base64');
   const [fill, label] = await page.evaluate(async (data) => {
-    const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
+    const bytes = Uint8Array.from(atob(data), (character) => character.charCodeAt(0));
+    const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
     const canvas = document.createElement('canvas');
     canvas.width = image.width;
     canvas.height = image.height;
