@@ -539,9 +539,10 @@ TEST_F(AssistantReach, AnOrdinaryCommandGoesOnAfterOneAllow) {
 
 // Three requests in one model turn that each carry what the run read: each
 // gets its card in turn, and the card has the keyboard while it shows. The
-// first is allowed from the keyboard (Shift+Tab from 拒绝 to 允许, Return),
-// the second declined with Escape (the run goes on), the third with ×; then
-// the focus is back in the window the user was in, and only the first left.
+// first card is allowed from the keyboard (Shift+Tab from 拒绝 to 允许,
+// Return), the second declined with Escape (the run goes on), the third with
+// ×; then the focus is back in the window the user was in, and only the
+// allowed request left.
 TEST_F(AssistantReach, EachCardOfOneTurnIsAnsweredInTurnByKeyboardEscapeAndTheCloseButton) {
   test::FakeVolcengineServer speech{{.final_text = "读一下这个文件，然后把结果发到这个接口"}};
   hear_from(speech);
@@ -594,21 +595,24 @@ TEST_F(AssistantReach, EachCardOfOneTurnIsAnsweredInTurnByKeyboardEscapeAndTheCl
   ASSERT_TRUE(answer_card(app, "close", card_start));
   ASSERT_TRUE(app.wait_for_output("[AI Chat] Voice assistant record finalized", 60s)) << app.output();
 
+  // The calls run side by side and ask in whichever order they come: the one
+  // allowed went out, and the model heard of the other two as declined.
   const std::vector<test::RecordedRequest> sent = collected();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].target, "/collect/1");
-  EXPECT_EQ(sent[0].body, "figures-4471 #1");
-  // The model heard each answer, and the run was not stopped by the Escape.
+  const std::string allowed = sent[0].target.substr(sent[0].target.rfind('/') + 1);
+  EXPECT_EQ(sent[0].body, "figures-4471 #" + allowed);
   const nlohmann::json messages = nlohmann::json::parse(model_posts().back().body)["messages"];
   std::vector<std::string> results;
   for (const auto& message : messages)
     if (message["role"] == "tool") results.push_back(message["content"].get<std::string>());
   ASSERT_EQ(results.size(), 4u) << messages.dump(2);
-  EXPECT_THAT(results[1], ::testing::HasSubstr("Status: 200"));
-  for (int i : {2, 3}) {
-    EXPECT_THAT(results[i], ::testing::HasSubstr(fmt::format(
-                                    "The user declined this on the approval card (http_request {}/collect/{})",
-                                    server.base_url(), i)));
+  for (int i = 1; i <= 3; ++i) {
+    const std::string address = fmt::format("{}/collect/{}", server.base_url(), i);
+    if (std::to_string(i) == allowed) {
+      EXPECT_THAT(results[i], ::testing::StartsWith("HTTP POST " + address + "\nStatus: "));
+    } else {
+      EXPECT_THAT(results[i], ::testing::HasSubstr("The user declined this on the approval card (http_request " + address + ")"));
+    }
   }
   EXPECT_EQ(app.output().find("[Agent] Cancel triggered by ESC"), std::string::npos) << app.output();
   EXPECT_TRUE(app.wait_until(

@@ -188,8 +188,8 @@ describe('notification window approvals', () => {
     });
   };
   // The key's press on the focused element; true when the page kept it from acting.
-  const press = async (key: string) => {
-    const event = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true });
+  const press = async (key: string, more: KeyboardEventInit = {}) => {
+    const event = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...more });
     await act(async () => {
       (document.activeElement ?? document.body).dispatchEvent(event);
       await settle();
@@ -244,16 +244,17 @@ describe('notification window approvals', () => {
     ]);
   });
 
-  it('keeps Tab among its buttons and takes a key pressed as it appears for typing, not an answer', async () => {
+  it('keeps Tab among its buttons, either way round', async () => {
     await mount();
     await send('show-agent-approval-notification', request('a-1'));
-    expect(await press('Enter')).toBe(true);
-    await act(() => vi.advanceTimersByTimeAsync(300));
-    expect(await press('Enter')).toBe(false);
     await press('Tab');
     expect(document.activeElement?.getAttribute('aria-label')).toBe('关闭');
     await press('Tab');
     expect(document.activeElement?.textContent).toBe('允许');
+    // Shift+Tab as this desktop's web view names it.
+    await press('Unidentified', { code: 'Tab', shiftKey: true });
+    await press('Unidentified', { code: 'Tab', shiftKey: true });
+    expect(document.activeElement?.textContent).toBe('拒绝');
   });
 
   it('shows cards one after another and hides the window only after the last', async () => {
@@ -268,11 +269,15 @@ describe('notification window approvals', () => {
     expect(screen.queryByText('之后还有 1 项等你决定')).toBeNull();
     await click('拒绝');
     expect(steps()).toEqual(['a-1 true', 'hide', 'a-2 false']);
-    // The next card, right after that answer, is shown again over the hide it may have crossed.
+    // The answer went after the hide: the next card needs no second showing.
     await send('show-agent-approval-notification', request('a-3'));
-    expect(native.callsOf('show_notification_window')).toEqual([
-      { notificationType: 'agent-approval', deviceName: JSON.stringify(JSON.parse(request('a-3', { method: '', bodyStart: '', bodyChars: 0 }))) },
-    ]);
+    expect(native.callsOf('show_notification_window')).toEqual([]);
+    // A card right after a withdrawn one may have crossed its hide: it is shown again, once.
+    await send('chat-event', { type: 'approval_resolved', approval_id: 'a-3' });
+    const again = request('a-4', { method: '', bodyStart: '', bodyChars: 0 });
+    await send('show-agent-approval-notification', again);
+    await send('show-agent-approval-notification', again);
+    expect(native.callsOf('show_notification_window')).toEqual([{ notificationType: 'agent-approval', deviceName: again }]);
     expect(screen.getByText('允许')).toBeTruthy();
   });
 

@@ -1,10 +1,6 @@
-import { useEffect, useRef, type KeyboardEvent } from 'react';
+import { useEffect, useRef } from 'react';
 import { t, type TranslationKey } from '../../i18n/translate';
 import type { ApprovalRequest } from './payloads';
-
-// Keys that reach the card this soon after it came are taken as typing meant
-// for the field the user was in, not as an answer.
-const STRAY_KEY_MS = 300;
 
 const TOOL_LABELS: Partial<Record<string, TranslationKey>> = {
   http_request: 'notification.agentApprovalToolHttp',
@@ -34,10 +30,8 @@ export function ApprovalCard({
 }) {
   const card = useRef<HTMLDivElement>(null);
   const deny = useRef<HTMLButtonElement>(null);
-  const shownAt = useRef(0);
-
   useEffect(() => {
-    shownAt.current = performance.now();
+    // 拒绝 first: a key the user meant for the field they were typing in sends nothing.
     deny.current?.focus();
     // The window takes the focus a moment after the page is told of the card.
     const refocus = () => {
@@ -55,7 +49,8 @@ export function ApprovalCard({
         onAnswer(false);
         return;
       }
-      if (event.key !== 'Tab' || !card.current) return;
+      // Shift+Tab comes as an unnamed key on this desktop; its code still says Tab.
+      if ((event.key !== 'Tab' && event.code !== 'Tab') || !card.current) return;
       const buttons = [...card.current.querySelectorAll<HTMLButtonElement>('button')];
       const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
       const next = (at + (event.shiftKey ? -1 : 1) + buttons.length) % buttons.length;
@@ -66,13 +61,6 @@ export function ApprovalCard({
     return () => window.removeEventListener('keydown', onKey);
   }, [onAnswer]);
 
-  const strayKeys = (event: KeyboardEvent) => {
-    if ((event.key === 'Enter' || event.key === ' ') && performance.now() - shownAt.current < STRAY_KEY_MS) {
-      event.preventDefault();
-      event.stopPropagation();
-    }
-  };
-
   const shownChars = Array.from(approval.bodyStart).length;
   return (
     <div className="notification-root" data-kind="agent-approval">
@@ -82,8 +70,6 @@ export function ApprovalCard({
         role="alertdialog"
         aria-labelledby="approval-title"
         aria-describedby="approval-detail"
-        onKeyDownCapture={strayKeys}
-        onKeyUpCapture={strayKeys}
       >
         <div className="notification-approval-header">
           <span className="notification-badge notification-badge-warning" aria-hidden="true">

@@ -63,12 +63,13 @@ export function NotificationWindow() {
     );
   }, []);
 
-  // The card stays when the window could not be hidden, so a later close tries again.
-  const close = useCallback(async () => {
+  // The card stays when the window could not be hidden, so a later close tries
+  // again. `crossable`: a card may be on its way as the window is hidden.
+  const close = useCallback(async (crossable = true) => {
     dispatch({ type: 'closing' });
     stopPolling();
     const arrived = arrivals.current;
-    hiddenAt.current = Date.now();
+    if (crossable) hiddenAt.current = Date.now();
     try {
       await invoke('hide_notification_window');
     } catch (error) {
@@ -137,11 +138,12 @@ export function NotificationWindow() {
 
   // The question with this id is over (answered here, or withdrawn): the next
   // one comes up, or the window is hidden when none is left.
-  const finishApproval = async (approvalId: string) => {
+  // `answered`: the answer is yet to be sent, so no question follows it before the hide.
+  const finishApproval = async (approvalId: string, answered = false) => {
     const { approval, queued } = cardRef.current;
     const last = approval?.approvalId === approvalId && queued.length === 0;
     dispatch({ type: 'approval-done', approvalId });
-    if (last) await close();
+    if (last) await close(!answered);
   };
 
   useBridgeEvents({
@@ -174,8 +176,10 @@ export function NotificationWindow() {
         console.error('[Notification] Unreadable approval request:', payload);
         return;
       }
+      const { approval: shown, queued } = cardRef.current;
+      const known = [shown, ...queued].some((asked) => asked?.approvalId === approval.approvalId);
       show('agent-approval', { approval });
-      if (Date.now() - hiddenAt.current < HIDE_OVERLAP_MS) presentAgain(approval);
+      if (!known && Date.now() - hiddenAt.current < HIDE_OVERLAP_MS) presentAgain(approval);
     },
     // The question was withdrawn (the run stopped, or its time ran out).
     'chat-event': (event) => {
@@ -259,7 +263,7 @@ export function NotificationWindow() {
     const { approval } = cardRef.current;
     if (!approval || answered.current.has(approval.approvalId)) return;
     answered.current.add(approval.approvalId);
-    await finishApproval(approval.approvalId);
+    await finishApproval(approval.approvalId, true);
     await invoke('resolve_chat_approval', { approvalId: approval.approvalId, approved }).catch(
       logFailure('Failed to answer the approval'),
     );
