@@ -585,6 +585,10 @@ TEST_F(AssistantReach, EachCardOfOneTurnIsAnsweredInTurnByKeyboardEscapeAndTheCl
   };
   ASSERT_TRUE(next_card());
   EXPECT_TRUE(collected().empty());
+  const std::filesystem::path pictures = ORVANE_WEB_TEST_RESULTS;
+  std::filesystem::create_directories(pictures);
+  const std::string picture = (pictures / "approval-card-desktop.png").string();
+  EXPECT_EQ(std::system(("import -window root " + picture).c_str()), 0) << picture;
   ASSERT_NO_FATAL_FAILURE(test::xdotool("key shift+Tab"));
   ASSERT_TRUE(test::wait_for_control(app, "approval-allow", from, /*focused=*/true)) << app.output();
   ASSERT_NO_FATAL_FAILURE(test::xdotool("key Return"));
