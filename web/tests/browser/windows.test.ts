@@ -307,6 +307,10 @@ describe('notification window', () => {
     await host.emit('theme-changed', { theme }, 'notification');
     await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
     await showNative(page, 'agent-approval', JSON.stringify(approval), '允许助理发出这项内容？');
+    // The card fits its window to what it shows.
+    await expect.poll(async () => (await host.windows()).notification?.size[1]).not.toBe(300);
+    const [width, height] = (await host.windows()).notification?.size ?? [0, 0];
+    await page.setViewportSize({ width, height });
     await animationDone(page, 'notification-enter');
     await screenshot(page, `notification-agent-approval-${theme}`);
     for (const name of ['允许', '拒绝']) {
@@ -327,6 +331,9 @@ describe('notification window', () => {
       ];
     });
     expect(misfits).toEqual([]);
+    // Nothing of the window is left empty above the card.
+    const cardTop = await page.locator('.notification-approval-card').evaluate((card) => card.getBoundingClientRect().top);
+    expect(cardTop).toBeLessThanOrEqual(9);
     expect(await page.locator('.notification-approval-address').textContent()).toBe(address);
     expect(await page.locator('.notification-approval-method').textContent()).toBe('POST');
   });

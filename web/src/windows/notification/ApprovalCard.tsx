@@ -1,4 +1,5 @@
-import { useEffect, useRef } from 'react';
+import { useEffect, useLayoutEffect, useRef } from 'react';
+import { invoke } from '../../bridge/bridge';
 import { t, type TranslationKey } from '../../i18n/translate';
 import type { ApprovalRequest } from './payloads';
 
@@ -40,6 +41,28 @@ export function ApprovalCard({
     window.addEventListener('focus', refocus);
     return () => window.removeEventListener('focus', refocus);
   }, []);
+
+  // The window takes the card's own height: what it shows is whole, and no
+  // empty part of the window covers the screen above it. A window the native
+  // side sized afresh (another card's size) is fitted again.
+  useLayoutEffect(() => {
+    const fit = () => {
+      const shown = card.current;
+      const what = shown?.querySelector<HTMLElement>('.notification-approval-what');
+      const root = shown?.parentElement;
+      if (!shown || !what || !root) return;
+      const padding = parseFloat(getComputedStyle(root).paddingTop) + parseFloat(getComputedStyle(root).paddingBottom);
+      const height = Math.ceil(shown.offsetHeight - what.clientHeight + what.scrollHeight + padding);
+      if (Math.abs(height - window.innerHeight) > 1) {
+        invoke('fit_notification_window', { height }).catch((error: unknown) =>
+          console.error('[Notification] Failed to fit the card:', error),
+        );
+      }
+    };
+    fit();
+    window.addEventListener('resize', fit);
+    return () => window.removeEventListener('resize', fit);
+  }, [approval, waiting]);
 
   // Escape anywhere in the window declines; Tab stays among the card's buttons.
   useEffect(() => {
