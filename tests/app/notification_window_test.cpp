@@ -50,7 +50,7 @@ TEST_F(NotificationFixture, OnlyTheApprovalCardTakesTheFocus) {
   auto card = windows->fake_window("notification");
   ASSERT_TRUE(present("agent-approval", R"({"approvalId":"a-1","tool":"http_request","address":"https://x.example"})"));
   EXPECT_TRUE(card->focused());
-  EXPECT_EQ(card->logical_size(), (platform::LogicalSize{420, 300}));
+  EXPECT_EQ(card->logical_size(), (platform::LogicalSize{420, 200}));
   ASSERT_TRUE(hide_notification(*windows));
   EXPECT_FALSE(card->focused());
   for (const std::string& request : card->requests()) EXPECT_NE(request, "set_focus");

@@ -47,8 +47,9 @@ constexpr std::array<NotificationKind, 15> kKinds = {{
     {"permission-required", {"show-permission-required-notification", false}, 200},
     {"agent-notify-warning", {"show-agent-notify-warning-notification", true}, 200},
     {"microphone-permission-required", {"show-microphone-permission-required-notification", false}, 200},
-    // The card then fits the window to what it shows (fit_notification).
-    {"agent-approval", {"show-agent-approval-notification", true}, 300, true, true},
+    // The card then grows the window to what it shows (fit_notification): a
+    // shown window grows on this desktop, but keeps its size when asked to shrink.
+    {"agent-approval", {"show-agent-approval-notification", true}, 200, true, true},
 }};
 
 const NotificationKind* find_kind(std::string_view kind) {

@@ -308,7 +308,7 @@ describe('notification window', () => {
     await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
     await showNative(page, 'agent-approval', JSON.stringify(approval), '允许助理发出这项内容？');
     // The card fits its window to what it shows.
-    await expect.poll(async () => (await host.windows()).notification?.size[1]).not.toBe(300);
+    await expect.poll(async () => (await host.windows()).notification?.size[1]).not.toBe(200);
     const [width, height] = (await host.windows()).notification?.size ?? [0, 0];
     await page.setViewportSize({ width, height });
     await animationDone(page, 'notification-enter');

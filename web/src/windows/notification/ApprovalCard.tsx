@@ -3,6 +3,9 @@ import { invoke } from '../../bridge/bridge';
 import { t, type TranslationKey } from '../../i18n/translate';
 import type { ApprovalRequest } from './payloads';
 
+const FIT_TRIES = 3;
+const FIT_SETTLE_MS = 150;
+
 const TOOL_LABELS: Partial<Record<string, TranslationKey>> = {
   http_request: 'notification.agentApprovalToolHttp',
   read_file: 'notification.agentApprovalToolPage',
@@ -46,22 +49,33 @@ export function ApprovalCard({
   // empty part of the window covers the screen above it. A window the native
   // side sized afresh (another card's size) is fitted again.
   useLayoutEffect(() => {
+    let gone = false;
+    // A window just being mapped may keep its old size: it is asked again, a few times at most.
+    let tries = 0;
     const fit = () => {
       const shown = card.current;
       const what = shown?.querySelector<HTMLElement>('.notification-approval-what');
       const root = shown?.parentElement;
-      if (!shown || !what || !root) return;
+      if (gone || !shown || !what || !root) return;
       const padding = parseFloat(getComputedStyle(root).paddingTop) + parseFloat(getComputedStyle(root).paddingBottom);
       const height = Math.ceil(shown.offsetHeight - what.clientHeight + what.scrollHeight + padding);
-      if (Math.abs(height - window.innerHeight) > 1) {
-        invoke('fit_notification_window', { height }).catch((error: unknown) =>
-          console.error('[Notification] Failed to fit the card:', error),
-        );
-      }
+      if (!(Math.abs(height - window.innerHeight) > 1) || tries >= FIT_TRIES) return;
+      tries += 1;
+      invoke('fit_notification_window', { height }).then(
+        () => setTimeout(fit, FIT_SETTLE_MS),
+        (error: unknown) => console.error('[Notification] Failed to fit the card:', error),
+      );
+    };
+    const refit = () => {
+      tries = 0;
+      fit();
     };
     fit();
-    window.addEventListener('resize', fit);
-    return () => window.removeEventListener('resize', fit);
+    window.addEventListener('resize', refit);
+    return () => {
+      gone = true;
+      window.removeEventListener('resize', refit);
+    };
   }, [approval, waiting]);
 
   // Escape anywhere in the window declines; Tab stays among the card's buttons.
