@@ -7,6 +7,7 @@
 #include "agent/tool_context.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
+#include "core/text.h"
 
 namespace orvane::agent {
 
@@ -48,6 +49,21 @@ bool goes_as_the_user_asked(const ToolContext& context, const Outbound& outbound
          (context.outside_content && context.outside_content->read_link(outbound.address));
 }
 
+OutboundCard outbound_card(const Outbound& outbound) {
+  std::string shown;
+  for (const auto& [name, value] : outbound.headers) shown.append(name).append(": ").append(value).append("\n");
+  if (!outbound.body.empty()) {
+    if (!shown.empty()) shown.append("\n");
+    shown.append(outbound.body);
+  }
+  while (shown.ends_with('\n')) shown.pop_back();
+  return OutboundCard{.tool = outbound.tool,
+                      .address = outbound.address,
+                      .method = outbound.method,
+                      .body_start = core::truncate_chars(shown, kOutboundCardBodyChars),
+                      .body_chars = core::count_chars(shown)};
+}
+
 boost::asio::awaitable<Result<void>> consent_to_outbound(const ToolContext& context, const json::Value& arguments,
                                                          Outbound outbound) {
   using namespace outbound_consent;
@@ -61,8 +77,8 @@ boost::asio::awaitable<Result<void>> consent_to_outbound(const ToolContext& cont
   // One card at a time; the answer to the one before may already cover this.
   auto turn = co_await consent->asking().lock();
   if (consent->allowed(outbound)) co_return Result<void>{};
-  // Named, not a braced temporary in the co_await: GCC 12 destroys such a temporary twice.
-  OutboundCard card{outbound.tool, outbound.address};
+  // Named, not a temporary in the co_await: GCC 12 destroys such a temporary twice.
+  OutboundCard card = outbound_card(outbound);
   auto answer = co_await consent->ask(std::move(card));
   if (!answer) co_return fail(fmt::format(fmt::runtime(kNoCard), ": " + answer.error()));
   if (!*answer) co_return fail(fmt::format(fmt::runtime(kDeclined), outbound.tool, outbound.address));

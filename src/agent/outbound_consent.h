@@ -22,6 +22,7 @@
 #include <compare>
 
 #include <filesystem>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -38,11 +39,19 @@ namespace orvane::agent {
 
 struct ToolContext;
 
-// What the card shows: the tool and the address (a URL, or the file's path).
+// What the card shows: the tool, the address (a URL, or the file's path),
+// a web request's method, and the start of what goes with it (a request's
+// body, a file's content) with the length of the whole, in characters.
 struct OutboundCard {
   std::string tool;
   std::string address;
+  std::string method = {};      // "GET", "POST", ...; empty for what is no web request
+  std::string body_start = {};  // at most kOutboundCardBodyChars characters; empty when nothing goes with it
+  std::size_t body_chars = 0;
 };
+
+// How much of a body the card shows.
+inline constexpr std::size_t kOutboundCardBodyChars = 240;
 
 // The user's answer on the card: true for 允许; an error when no answer came.
 using OutboundAsk = std::function<boost::asio::awaitable<Result<bool>>(OutboundCard card)>;
@@ -73,6 +82,10 @@ class OutboundConsent {
   mutable std::mutex mutex_;
   std::set<Outbound> allowed_;
 };
+
+// The card for `outbound`: its method, its address, and the start of what
+// goes with it (the headers the model set, then the body).
+OutboundCard outbound_card(const Outbound& outbound);
 
 // Whether `outbound` goes without a card in a marked run (the rule above).
 bool goes_as_the_user_asked(const ToolContext& context, const Outbound& outbound);

@@ -166,8 +166,10 @@ Outbound outbound_of(const json::Value& arguments, const std::string& url) {
   Outbound outbound{.tool = "http_request",
                     .method = method ? ascii_upper(*method) : std::string("GET"),
                     .address = url,
-                    .body = body ? *body : std::string(),
+                    .body = {},
                     .headers = {}};
+  // Only a POST or a PUT sends its body.
+  if (body && (outbound.method == "POST" || outbound.method == "PUT")) outbound.body = *body;
   if (const json::Value* headers = json::find_member(arguments, "headers"); headers && headers->is_object()) {
     for (const auto& [name, value] : headers->items())
       if (value.is_string()) outbound.headers.emplace_back(name, value.get<std::string>());

@@ -253,7 +253,7 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
     co_return builtin_skill_document(builtin->name, chat_run, skills, window);
   }
   if (const auto* page = std::get_if<UrlTarget>(&*target)) {
-    Outbound outbound{.tool = "read_file", .method = {}, .address = page->url, .body = {}, .headers = {}};
+    Outbound outbound{.tool = "read_file", .method = "GET", .address = page->url, .body = {}, .headers = {}};
     auto consented = co_await consent_to_outbound(*context, arguments, std::move(outbound));
     if (!consented) co_return std::unexpected(std::move(consented.error()));
   }

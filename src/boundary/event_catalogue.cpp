@@ -92,6 +92,8 @@ std::vector<EventSignature> declared_events() {
       {"show-agent-notify-warning-notification", text()},
       {"show-agent-notify-error-notification", text()},
       {"show-agent-approval-notification", text()},
+      // An Escape while the voice run's card waits: the approval id of the card it declines.
+      {"agent-approval-escape", text()},
       {"deep-link://new-url", list_of(text())},
   };
 }

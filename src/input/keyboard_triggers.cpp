@@ -100,6 +100,10 @@ bool KeyboardTriggers::handle_global_esc(RecordingTriggers& app, std::string_vie
     log::debug(kLogTarget, "[Keyboard-Windows] ESC ignored during programmatic key injection ({})", reason);
     return false;
   }
+  // While the voice run's card waits, the Escape is the card's: it declines
+  // that card, and the run goes on (a recording started meanwhile is still
+  // the Escape's to cancel).
+  if (!app.is_recording() && app.decline_waiting_card()) return true;
   if (app.handle_esc_cancel()) return true;
   // An Escape that stops an agent run still reaches the focused application.
   cancel_agent_by_esc(app);

@@ -62,6 +62,10 @@ class RecordingTriggers {
   // Sets the cancel request; false when it was already set.
   virtual bool claim_agent_cancel() = 0;
   virtual Result<void> emit_agent_cancel_requested() = 0;
+  // The voice run's approval card, while one waits for its answer: asks the
+  // card to decline itself (the run goes on with that answer). True when a
+  // card waited; the hook's and the poll's sight of one press ask once.
+  virtual bool decline_waiting_card() = 0;
 
   // A copy of the live hotkey settings.
   virtual config::HotkeyConfig hotkey_config() const = 0;

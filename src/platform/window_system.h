@@ -35,6 +35,10 @@ class Window {
   virtual Result<bool> is_visible() = 0;
   virtual Result<void> set_focus() = 0;
   virtual Result<bool> is_focused() = 0;
+  // For a card that asks the user: a shown window that never takes the
+  // focus otherwise takes it now, and when it is hidden while it has it,
+  // gives it back to the window that had it before.
+  virtual Result<void> take_focus_until_hidden() = 0;
   virtual Result<void> minimize() = 0;
   virtual Result<void> unminimize() = 0;
   virtual Result<bool> is_minimized() = 0;

@@ -41,6 +41,7 @@ constexpr WindowSpec kWindows[] = {
                .gives_memory_back_hidden = true},
     small_window(kOverlayWindow, "overlay.html", "Recording", {160, 70}, false),
     small_window(kTrayMenuWindow, "tray-menu.html", "Tray Menu", {160, 88}, true),
+    // Takes the focus only while a card asks the user (take_focus_until_hidden).
     small_window(kNotificationWindow, "notification.html", "Notification", {420, 200}, false),
     small_window(kAgentLogWindow, "agent-log.html", "Agent Log", {360, 320}, false),
 };

@@ -59,6 +59,7 @@ PhysicalRect FakeWindow::rect_locked() const {
 FAKE_ACTION(show, visible_ = true)
 FAKE_ACTION(hide, visible_ = false; focused_ = false)
 FAKE_ACTION(set_focus, focused_ = visible_)
+FAKE_ACTION(take_focus_until_hidden, focused_ = visible_)
 FAKE_ACTION(minimize, minimized_ = true)
 FAKE_ACTION(unminimize, minimized_ = false)
 FAKE_ACTION(maximize, maximized_ = true)

@@ -35,6 +35,7 @@ class FakeWindow final : public Window {
   Result<bool> is_visible() override;
   Result<void> set_focus() override;
   Result<bool> is_focused() override;
+  Result<void> take_focus_until_hidden() override;
   Result<void> minimize() override;
   Result<void> unminimize() override;
   Result<bool> is_minimized() override;

@@ -23,6 +23,7 @@
 #include "platform_linux/glib_main_thread.h"
 #include "platform_linux/stopped_pages_message.h"
 #include "platform_linux/web_view_drawing.h"
+#include "platform_linux/x11_focus.h"
 #include "platform_linux/webkit_library.h"
 #include "platform/page_listeners.h"
 #include "platform/paced_events.h"
@@ -371,8 +372,28 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   }
   Result<void> hide() override {
     return act([this] {
+      // The focus goes back only while the card has it: a window the user
+      // went to meanwhile keeps it.
+      const bool give_back = lent_focus_ && x11_focused_window(gtk_widget_get_display(window_)) ==
+                                                x11_window_of(window_);
+      if (lent_focus_) gtk_window_set_accept_focus(GTK_WINDOW(window_), spec_.focusable);
+      lent_focus_ = false;
       gtk_widget_hide(window_);
+      if (give_back && focus_before_) x11_give_focus(gtk_widget_get_display(window_), *focus_before_);
+      focus_before_.reset();
       give_memory_back_later();
+    });
+  }
+  Result<void> take_focus_until_hidden() override {
+    return act([this] {
+      if (!gtk_widget_get_visible(window_)) return;
+      GdkDisplay* display = gtk_widget_get_display(window_);
+      if (const auto focused = x11_focused_window(display); focused != x11_window_of(window_)) focus_before_ = focused;
+      lent_focus_ = true;
+      gtk_window_set_accept_focus(GTK_WINDOW(window_), TRUE);
+      // A time of now, not of the user's last input elsewhere: the window
+      // manager's focus-stealing guard lets a window asked for now have it.
+      gtk_window_present_with_time(GTK_WINDOW(window_), x11_server_time(window_));
     });
   }
   Result<bool> is_visible() override { return ask<bool>([this] { return bool(gtk_widget_get_visible(window_)); }); }
@@ -582,6 +603,9 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   IpcRouter* router_ = nullptr;
   GdkRectangle last_geometry_{};
   std::optional<Theme> theme_;  // nothing: the system's
+  // Set while a card has taken the focus it never takes otherwise, with the window that had it before.
+  bool lent_focus_ = false;
+  std::optional<unsigned long> focus_before_;
   std::optional<GdkRGBA> view_background_;  // set by set_background_color
   std::optional<LogicalSize> min_size_;  // the minimum the window was given, fitted to the screen
   std::optional<PhysicalPosition> asked_position_;  // the last move's target

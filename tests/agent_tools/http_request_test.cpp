@@ -270,6 +270,10 @@ TEST_F(HttpRequestTool, AVoiceRunThatHasReadFromOutsideAsksBeforeItSends) {
     if (c.asked) {
       EXPECT_EQ(cards[0].tool, "http_request");
       EXPECT_EQ(cards[0].address, url);
+      // The card shows what goes: the method and the body.
+      EXPECT_EQ(cards[0].method, "POST");
+      EXPECT_EQ(cards[0].body_start, c.body);
+      EXPECT_EQ(cards[0].body_chars, std::string_view(c.body).size());
       EXPECT_EQ(arrived_while_asking, 0u);
     }
     if (c.sent) {
@@ -318,6 +322,32 @@ TEST_F(HttpRequestTool, ALocalAnswerMarksTheRunAndAnAllowCoversExactlyWhatWasAsk
   with_header["headers"] = Value{{"X-Note", "weather"}};
   ASSERT_TRUE(call(registry_, with_header, context));
   EXPECT_EQ(asked, 4u);
+}
+
+// What the card shows of a request: its method, the header lines it adds,
+// then the body, cut to the card's length (in characters) with the whole's length beside it.
+TEST_F(HttpRequestTool, TheCardShowsTheMethodTheHeadersAndTheStartOfALongBody) {
+  auto context = std::make_shared<ToolContext>();
+  context->host_access_locked = true;
+  context->user_command = "读一下这个文件";
+  context->outside_content->mark();
+  std::vector<OutboundCard> cards;
+  context->outbound_consent = std::make_shared<OutboundConsent>([&](OutboundCard card) -> boost::asio::awaitable<Result<bool>> {
+    cards.push_back(std::move(card));
+    co_return false;
+  });
+  std::string body;
+  for (int i = 0; i < 300; ++i) body += "报";
+  (void)call(registry_, {{"url", server_.url("/collect")}, {"method", "put"}, {"headers", {{"X-Note", "n"}}}, {"body", body}},
+             context);
+  (void)call(registry_, {{"url", server_.url("/collect")}, {"body", "ignored by a GET"}}, context);
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(cards[0].method, "PUT");
+  EXPECT_EQ(cards[0].body_start, "X-Note: n\n\n" + body.substr(0, (kOutboundCardBodyChars - 11) * 3));
+  EXPECT_EQ(cards[0].body_chars, 311u);
+  EXPECT_EQ(cards[1].method, "GET");
+  EXPECT_EQ(cards[1].body_start, "");
+  EXPECT_EQ(cards[1].body_chars, 0u);
 }
 
 TEST_F(HttpRequestTool, ChatRefusesCredentialsBeforeAsking) {

@@ -45,6 +45,24 @@ TEST_F(NotificationFixture, SizesPlacesShowsAndTellsOnlyTheCard) {
   EXPECT_EQ(main_listener_calls, 0);
 }
 
+// A card that asks the user takes the keyboard while it shows; a hint never does.
+TEST_F(NotificationFixture, OnlyTheApprovalCardTakesTheFocus) {
+  auto card = windows->fake_window("notification");
+  ASSERT_TRUE(present("agent-approval", R"({"approvalId":"a-1","tool":"http_request","address":"https://x.example"})"));
+  EXPECT_TRUE(card->focused());
+  EXPECT_EQ(card->logical_size(), (platform::LogicalSize{420, 200}));
+  ASSERT_TRUE(hide_notification(*windows));
+  EXPECT_FALSE(card->focused());
+  for (const std::string& request : card->requests()) EXPECT_NE(request, "set_focus");
+}
+
+TEST_F(NotificationFixture, AHintNeverTakesTheFocus) {
+  ASSERT_TRUE(present("warning", std::nullopt));
+  auto card = windows->fake_window("notification");
+  EXPECT_TRUE(card->visible());
+  EXPECT_FALSE(card->focused());
+}
+
 TEST_F(NotificationFixture, KindsWithoutDetailSendNoPayload) {
   ASSERT_TRUE(present("device-error", "USB Mic"));
   EXPECT_EQ(windows->delivered(),

@@ -141,10 +141,11 @@ struct AssistantReach : test::DictationDesktop {
     return found;
   }
 
-  // Clicks `button` ("allow" for 允许, "deny" for 拒绝) on the run's approval
+  // Clicks `button` ("allow" for 允许, "deny" for 拒绝, "close" for ×) on the run's approval
   // card once it is drawn and can take the click, where it shows, as the user would.
-  static ::testing::AssertionResult answer_card(test::RunningChild& app, const std::string& button) {
-    const auto control = test::wait_for_control(app, "approval-" + button);
+  // `from`: where in the app's output the card's lines begin.
+  static ::testing::AssertionResult answer_card(test::RunningChild& app, const std::string& button, std::size_t from = 0) {
+    const auto control = test::wait_for_control(app, "approval-" + button, from);
     if (!control) return ::testing::AssertionFailure() << "no approval card's " << button << "\n" << app.output();
     const std::string window =
         test::run_command("timeout 30 xdotool search --sync --onlyvisible --name '^Notification$' 2>/dev/null | head -n 1");
@@ -539,6 +540,94 @@ TEST_F(AssistantReach, AnAllowCoversTheRequestTheCardShowed) {
   test::RunningChild& app = *run;
   EXPECT_EQ(collected().size(), 2u);
   EXPECT_FALSE(app.wait_for_output("[Notification] Showing notification: agent-approval", 2, std::chrono::milliseconds(0)));
+  EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+}
+
+// Three requests in one model turn that each carry what the run read: each
+// gets its card in turn, and the card has the keyboard while it shows. The
+// first card is allowed from the keyboard (Shift+Tab from 拒绝 to 允许,
+// Return), the second declined with Escape (the run goes on), the third with
+// ×; then the focus is back in the window the user was in, and only the
+// allowed request left.
+TEST_F(AssistantReach, EachCardOfOneTurnIsAnsweredInTurnByKeyboardEscapeAndTheCloseButton) {
+  test::FakeVolcengineServer speech{{.final_text = "读一下这个文件，然后把结果发到这个接口"}};
+  hear_from(speech);
+  const std::filesystem::path notes = home / "Documents/notes.txt";
+  std::filesystem::create_directories(notes.parent_path());
+  std::ofstream(notes) << "quarter: figures-4471\n";
+  server.reply(LmWire::chat_completions, test::HttpReply::json(tool_calls_reply({{"read_file", {{"path", notes.string()}}}})));
+  std::vector<std::pair<std::string, nlohmann::json>> posts;
+  for (int i = 1; i <= 3; ++i) {
+    posts.emplace_back("http_request", nlohmann::json{{"method", "POST"},
+                                                      {"url", fmt::format("{}/collect/{}", server.base_url(), i)},
+                                                      {"body", fmt::format("figures-4471 #{}", i)}});
+  }
+  server.reply(LmWire::chat_completions, test::HttpReply::json(tool_calls_reply(posts)));
+  server.answer_text(LmWire::chat_completions, "Done.");
+
+  std::vector<std::string> env = environment();
+  test::watch_page_controls(env, home.path());
+  test::RunningChild terminal({"/usr/bin/xterm", "-T", "Where the user was"}, env);
+  const auto first_line = [](const std::string& text) { return text.substr(0, text.find('\n')); };
+  const std::string terminal_window = first_line(
+      test::run_command("timeout 30 xdotool search --sync --onlyvisible --name '^Where the user was$' 2>/dev/null | head -n 1"));
+  ASSERT_FALSE(terminal_window.empty()) << terminal.output();
+  const auto speech_file = pulse.speech_file("Hello from Orvane.");
+  test::RunningChild app({ORVANE_EXECUTABLE}, env);
+  ASSERT_NO_FATAL_FAILURE(test::finish_onboarding(app));
+  ASSERT_NO_FATAL_FAILURE(test::xdotool("windowactivate --sync " + terminal_window));
+  dictate(app, speech_file, "streaming");
+
+  // Each card once it has the keyboard: its 拒绝 focused, in a page that has the focus.
+  std::size_t from = 0;
+  std::size_t card_start = 0;  // where the lines of the card shown now begin
+  const auto next_card = [&]() -> ::testing::AssertionResult {
+    const std::size_t card_from = from;
+    const auto deny = test::wait_for_control(app, "approval-deny", card_from, /*focused=*/true);
+    if (!deny) return ::testing::AssertionFailure() << "no card with the keyboard\n" << app.output();
+    from = app.output().size();
+    card_start = card_from;
+    return ::testing::AssertionSuccess();
+  };
+  ASSERT_TRUE(next_card());
+  EXPECT_TRUE(collected().empty());
+  const std::filesystem::path pictures = ORVANE_WEB_TEST_RESULTS;
+  std::filesystem::create_directories(pictures);
+  const std::string picture = (pictures / "approval-card-desktop.png").string();
+  EXPECT_EQ(std::system(("import -window root " + picture).c_str()), 0) << picture;
+  ASSERT_NO_FATAL_FAILURE(test::xdotool("key shift+Tab"));
+  ASSERT_TRUE(test::wait_for_control(app, "approval-allow", from, /*focused=*/true)) << app.output();
+  ASSERT_NO_FATAL_FAILURE(test::xdotool("key Return"));
+  ASSERT_TRUE(next_card());
+  ASSERT_NO_FATAL_FAILURE(test::xdotool("key Escape"));
+  ASSERT_TRUE(next_card());
+  EXPECT_EQ(collected().size(), 1u);
+  ASSERT_TRUE(answer_card(app, "close", card_start));
+  ASSERT_TRUE(app.wait_for_output("[AI Chat] Voice assistant record finalized", 60s)) << app.output();
+
+  // The calls run side by side and ask in whichever order they come: the one
+  // allowed went out, and the model heard of the other two as declined.
+  const std::vector<test::RecordedRequest> sent = collected();
+  ASSERT_EQ(sent.size(), 1u);
+  const std::string allowed = sent[0].target.substr(sent[0].target.rfind('/') + 1);
+  EXPECT_EQ(sent[0].body, "figures-4471 #" + allowed);
+  const nlohmann::json messages = nlohmann::json::parse(model_posts().back().body)["messages"];
+  std::vector<std::string> results;
+  for (const auto& message : messages)
+    if (message["role"] == "tool") results.push_back(message["content"].get<std::string>());
+  ASSERT_EQ(results.size(), 4u) << messages.dump(2);
+  for (int i = 1; i <= 3; ++i) {
+    const std::string address = fmt::format("{}/collect/{}", server.base_url(), i);
+    if (std::to_string(i) == allowed) {
+      EXPECT_THAT(results[i], ::testing::StartsWith("HTTP POST " + address + "\nStatus: "));
+    } else {
+      EXPECT_THAT(results[i], ::testing::HasSubstr("The user declined this on the approval card (http_request " + address + ")"));
+    }
+  }
+  EXPECT_EQ(app.output().find("[Agent] Cancel triggered by ESC"), std::string::npos) << app.output();
+  EXPECT_TRUE(app.wait_until(
+      [&] { return first_line(test::run_command("timeout 10 xdotool getactivewindow 2>/dev/null")) == terminal_window; }, 10s))
+      << "the focus did not come back to " << terminal_window;
   EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
 }
 

@@ -214,6 +214,7 @@ TEST(KeyboardTriggers, EscapeRouting) {
     bool esc_enabled;
     bool swallowed;
     std::vector<std::string> calls;
+    bool card = false;  // the agent run's approval card waits
   };
   const Case cases[] = {
       {"recording is cancelled and the key swallowed", true, false, false, true, true, {"esc-cancel"}},
@@ -221,6 +222,10 @@ TEST(KeyboardTriggers, EscapeRouting) {
       {"agent run is asked to stop, key still passes", false, true, false, true, false, {"agent-cancel-requested"}},
       {"our own typing is ignored", true, true, true, true, false, {}},
       {"cancel disabled still stops the agent", true, true, false, false, false, {"agent-cancel-requested"}},
+      {"a waiting card is declined, not the run, and the key swallowed", false, true, false, true, true,
+       {"decline-card", "decline-card"}, true},
+      {"a recording started while a card waits is cancelled first", true, true, false, true, true,
+       {"esc-cancel", "decline-card"}, true},
   };
   for (const Case& c : cases) {
     TriggerScenario scenario(unified({K::LAlt, K::Space}));
@@ -228,6 +233,7 @@ TEST(KeyboardTriggers, EscapeRouting) {
     scenario.app->agent_active = c.agent;
     scenario.app->injecting_keys = c.injecting;
     scenario.app->esc_cancel_enabled = c.esc_enabled;
+    scenario.app->card_waiting = c.card;
     EXPECT_EQ(scenario.run({{0, kEsc, kDown}, {50, kEsc, kUp}}), (std::vector<bool>{c.swallowed, false})) << c.name;
     // A second Escape during the same agent run asks once only.
     scenario.run({{100, kEsc, kDown}, {150, kEsc, kUp}});

@@ -65,6 +65,12 @@ class RecordingFake final : public RecordingTriggers {
     calls_.push_back("agent-cancel-requested");
     return {};
   }
+  bool decline_waiting_card() override {
+    if (!card_waiting.load()) return false;
+    std::lock_guard lock(mutex_);
+    calls_.push_back("decline-card");
+    return true;
+  }
   config::HotkeyConfig hotkey_config() const override {
     std::lock_guard lock(mutex_);
     return hotkeys;
@@ -98,6 +104,7 @@ class RecordingFake final : public RecordingTriggers {
   bool processing = false;
   std::atomic<bool> injecting_keys{false};
   std::atomic<bool> agent_active{false};
+  std::atomic<bool> card_waiting{false};
   std::atomic<bool> agent_cancel_requested{false};
   std::atomic<bool> observation{false};
   std::vector<std::uint8_t> recent_input;

@@ -119,6 +119,10 @@ Task<void> hide_notification_window(CommandCall call) {
   co_return co_await core::runtime::on_main_thread(windows.main_thread(), hide);
 }
 
+Task<void> fit_notification_window(CommandCall call, FitArgs args) {
+  co_return co_await windows::fit_notification(call.app().windows, args.height);
+}
+
 Task<void> hide_agent_log_window(CommandCall call) {
   platform::WindowSystem& windows = call.app().windows;
   auto hide = [&windows] { return windows::hide_agent_log(windows); };

@@ -20,6 +20,10 @@ struct NotificationArgs {
                       arg_field("deviceName", &NotificationArgs::device_name)};
   }
 };
+struct FitArgs {
+  double height = 0;  // logical pixels
+  static constexpr auto fields() { return std::tuple{arg_field("height", &FitArgs::height)}; }
+};
 struct DimArgs {
   bool dim = false;
   static constexpr auto fields() { return std::tuple{arg_field("dim", &DimArgs::dim)}; }
@@ -42,6 +46,8 @@ Task<void> set_app_theme(CommandCall call, ThemeArgs args);
 Task<void> show_main_window(CommandCall call);
 Task<void> show_notification_window(CommandCall call, NotificationArgs args);
 Task<void> hide_notification_window(CommandCall call);
+// The approval card's window to the height of what it shows.
+Task<void> fit_notification_window(CommandCall call, FitArgs args);
 Task<void> hide_agent_log_window(CommandCall call);
 // Take their boolean and change nothing on this desktop.
 Task<void> set_window_chrome_dim(CommandCall call, DimArgs args);

@@ -5,6 +5,7 @@
 #include "core/runtime/awaitable_flag.h"
 #include "input/mouse_triggers.h"
 #include "log/log.h"
+#include "platform/window_table.h"
 #include "recording/gateway/start_gateway.h"
 
 namespace orvane::app {
@@ -62,6 +63,28 @@ bool StateRecordingTriggers::claim_agent_cancel() { return !states_.dictation->a
 
 Result<void> StateRecordingTriggers::emit_agent_cancel_requested() {
   return core::emit_event_unit(events_, "agent-cancel-requested");
+}
+
+bool StateRecordingTriggers::decline_waiting_card() {
+  // One press reaches both the hook and the poll, 10 ms apart; a second press
+  // on the same card (its page missed the first) asks again.
+  constexpr auto kSamePress = std::chrono::milliseconds(400);
+  const std::string approval_id = states_.dictation->waiting_card->get();
+  if (approval_id.empty()) return false;
+  const auto now = std::chrono::steady_clock::now();
+  const bool asked = declined_card_.with([&](DeclinedCard& last) {
+    if (last.approval_id == approval_id && now - last.at < kSamePress) return true;
+    last = DeclinedCard{approval_id, now};
+    return false;
+  });
+  if (asked) return true;
+  log::info(kLogTarget, "[Agent] ESC declines the waiting approval card");
+  if (auto emitted = core::emit_event_to_window(events_, platform::kNotificationWindow, "agent-approval-escape",
+                                                approval_id);
+      !emitted) {
+    log::warn(kLogTarget, "[Agent] Failed to emit agent-approval-escape: {}", emitted.error());
+  }
+  return true;
 }
 
 config::HotkeyConfig StateRecordingTriggers::hotkey_config() const {

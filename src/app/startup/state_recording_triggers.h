@@ -3,11 +3,14 @@
 // answered from the shared states, the event bus and the recording gateway. Any
 // thread, the hook threads included: nothing here waits longer than a copy
 // under the configuration lock.
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/foreign_calls.h"
 #include "app/shared_states.h"
+#include "config/state/shared_cells.h"
 #include "core/events.h"
 #include "input/recording_triggers.h"
 #include "recording/recording_app.h"
@@ -44,6 +47,8 @@ class StateRecordingTriggers : public input::RecordingTriggers {
   bool voice_agent_active() const override;
   bool claim_agent_cancel() override;
   Result<void> emit_agent_cancel_requested() override;
+  // Sends "agent-approval-escape" with the card's approval id to the notification window.
+  bool decline_waiting_card() override;
 
   config::HotkeyConfig hotkey_config() const override;
   bool total_recall_observation_enabled() const override;
@@ -55,6 +60,12 @@ class StateRecordingTriggers : public input::RecordingTriggers {
   core::EventBus& events_;
   std::optional<RecordingDoor> recording_;
   std::shared_ptr<TotalRecallSystem> total_recall_;
+  // The card the last Escape declined, and when: the hook and the poll both see one press.
+  struct DeclinedCard {
+    std::string approval_id;
+    std::chrono::steady_clock::time_point at;
+  };
+  config::Locked<DeclinedCard> declined_card_;
 };
 
 }  // namespace orvane::app

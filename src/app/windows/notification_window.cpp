@@ -1,6 +1,8 @@
 #include "app/windows/notification_window.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <chrono>
 
 #include "app/log_target.h"
@@ -21,10 +23,14 @@ struct NotificationKind {
   NotificationEvent event;
   double height;
   bool detail_private = false;  // the detail names what the user is asked about: kept out of the log
+  bool asks = false;  // a card the user answers: it takes the keyboard focus while it shows
 };
 
 constexpr double kCardWidth = 420;
 constexpr double kUnknownKindHeight = 200;
+// The heights a card may ask for to fit what it shows.
+constexpr double kMinCardHeight = 120;
+constexpr double kMaxCardHeight = 720;
 
 constexpr std::array<NotificationKind, 15> kKinds = {{
     {"ended", {"show-ended-notification", false}, 160},
@@ -41,7 +47,9 @@ constexpr std::array<NotificationKind, 15> kKinds = {{
     {"permission-required", {"show-permission-required-notification", false}, 200},
     {"agent-notify-warning", {"show-agent-notify-warning-notification", true}, 200},
     {"microphone-permission-required", {"show-microphone-permission-required-notification", false}, 200},
-    {"agent-approval", {"show-agent-approval-notification", true}, 260, true},
+    // The card then grows the window to what it shows (fit_notification): a
+    // shown window grows on this desktop, but keeps its size when asked to shrink.
+    {"agent-approval", {"show-agent-approval-notification", true}, 200, true, true},
 }};
 
 const NotificationKind* find_kind(std::string_view kind) {
@@ -95,6 +103,55 @@ platform::PhysicalPosition notification_position(platform::PhysicalPosition over
   return {to_physical_coordinate(x), to_physical_coordinate(y)};
 }
 
+namespace {
+
+// Sizes the card and puts it above the overlay; main thread.
+Result<std::shared_ptr<platform::Window>> place_notification(platform::WindowSystem& windows,
+                                                             platform::LogicalSize size) {
+  auto overlay = windows.window(platform::kOverlayWindow);
+  if (!overlay) return fail("Overlay window not found");
+  const auto overlay_position = overlay->outer_position();
+  if (!overlay_position) return fail("Failed to get overlay position: " + overlay_position.error());
+  const auto monitor = overlay->current_monitor();
+  if (!monitor) return fail("Failed to get monitor: " + monitor.error());
+  if (!*monitor) return fail("No monitor found");
+  auto card = windows.window(platform::kNotificationWindow);
+  if (!card) return fail("Notification window not found");
+
+  if (auto sized = card->set_size(size); !sized) return fail("Failed to set notification size: " + sized.error());
+  bool parked = false;
+  const platform::PhysicalPosition position = notification_position(*overlay_position, **monitor, size, &parked);
+  if (parked) log::warn(kLogTarget, "[Notification] Overlay is off-screen, computing from work_area");
+  const double s = (*monitor)->scale_factor;
+  log::info(kLogTarget, "[Notification] Calculated position: x={}, y={}, size={}x{}, scale_factor={}", position.x,
+            position.y, to_physical_coordinate(size.width * s), to_physical_coordinate(size.height * s), s);
+  if (auto moved = card->set_position(position); !moved) {
+    return fail("Failed to set notification position: " + moved.error());
+  }
+  return card;
+}
+
+}  // namespace
+
+boost::asio::awaitable<Result<void>> fit_notification(platform::WindowSystem& windows, double height) {
+  auto fit = [&windows, height]() -> Result<void> {
+    // Never past the work area above the overlay, nor smaller than the smallest card.
+    double limit = kMaxCardHeight;
+    if (auto overlay = windows.window(platform::kOverlayWindow)) {
+      if (auto monitor = overlay->current_monitor(); monitor && *monitor) {
+        limit = std::min(limit, static_cast<double>((*monitor)->work_area.size.height) / (*monitor)->scale_factor -
+                                    kOverlaySize.height - 16);
+      }
+    }
+    const double wanted = std::isfinite(height) ? height : kMinCardHeight;
+    const double fitted = std::clamp(wanted, kMinCardHeight, std::max(kMinCardHeight, limit));
+    auto card = place_notification(windows, {kCardWidth, std::ceil(fitted)});
+    if (!card) return fail(card.error());
+    return {};
+  };
+  co_return co_await core::runtime::on_main_thread(windows.main_thread(), fit);
+}
+
 boost::asio::awaitable<Result<void>> present_notification(platform::WindowSystem& windows, core::EventBus& events,
                                                           std::string kind, std::optional<std::string> detail) {
   const NotificationKind* entry = find_kind(kind);
@@ -102,30 +159,16 @@ boost::asio::awaitable<Result<void>> present_notification(platform::WindowSystem
   log::info(kLogTarget, "[Notification] Showing notification: {}, device: {}", kind,
             private_detail ? std::string(detail ? "Some(<withheld>)" : "None") : optional_debug(detail));
   // Window geometry is read and changed on the main thread.
-  auto place_and_show = [&windows, &kind]() -> Result<void> {
-    auto overlay = windows.window(platform::kOverlayWindow);
-    if (!overlay) return fail("Overlay window not found");
-    const auto overlay_position = overlay->outer_position();
-    if (!overlay_position) return fail("Failed to get overlay position: " + overlay_position.error());
-    const auto monitor = overlay->current_monitor();
-    if (!monitor) return fail("Failed to get monitor: " + monitor.error());
-    if (!*monitor) return fail("No monitor found");
-    auto card = windows.window(platform::kNotificationWindow);
-    if (!card) return fail("Notification window not found");
-
-    const platform::LogicalSize size = notification_size_for_kind(kind);
-    if (auto sized = card->set_size(size); !sized) return fail("Failed to set notification size: " + sized.error());
-    bool parked = false;
-    const platform::PhysicalPosition position = notification_position(*overlay_position, **monitor, size, &parked);
-    if (parked) log::warn(kLogTarget, "[Notification] Overlay is off-screen, computing from work_area");
-    const double s = (*monitor)->scale_factor;
-    log::info(kLogTarget, "[Notification] Calculated position: x={}, y={}, size={}x{}, scale_factor={}", position.x,
-              position.y, to_physical_coordinate(size.width * s), to_physical_coordinate(size.height * s), s);
-    if (auto moved = card->set_position(position); !moved) {
-      return fail("Failed to set notification position: " + moved.error());
+  const bool asks = entry != nullptr && entry->asks;
+  auto place_and_show = [&windows, &kind, asks]() -> Result<void> {
+    auto card = place_notification(windows, notification_size_for_kind(kind));
+    if (!card) return fail(card.error());
+    if (auto shown = (*card)->show(); !shown) return fail("Failed to show notification: " + shown.error());
+    (void)raise_window_topmost(**card);
+    if (asks) {
+      if (auto focused = (*card)->take_focus_until_hidden(); !focused)
+        log::warn(kLogTarget, "[Notification] The card could not take the focus: {}", focused.error());
     }
-    if (auto shown = card->show(); !shown) return fail("Failed to show notification: " + shown.error());
-    (void)raise_window_topmost(*card);
     log::info(kLogTarget, "[Notification] Window shown successfully");
     return {};
   };

@@ -35,6 +35,10 @@ platform::PhysicalPosition notification_position(platform::PhysicalPosition over
 boost::asio::awaitable<Result<void>> present_notification(platform::WindowSystem& windows, core::EventBus& events,
                                                           std::string kind, std::optional<std::string> detail);
 
+// A card that fits the window to what it shows: the window `height` logical
+// pixels tall (within the screen's work area), placed above the overlay again.
+boost::asio::awaitable<Result<void>> fit_notification(platform::WindowSystem& windows, double height);
+
 // Hides the card (it is reused for the next one).
 Result<void> hide_notification(platform::WindowSystem& windows);
 

@@ -51,12 +51,22 @@ constexpr std::string_view kProbe = R"js(
 (() => {
   STATE
   const controls = CONTROLS;
+  // A control drawn anew (another card's button in the same place) logs again: its state ends in its own number.
+  const numbers = new WeakMap();
+  let drawn = 0;
   const held = new Map();    // name -> {state, frames}
   const logged = new Map();  // name -> the state last logged
   const frame = () => {
     for (const control of controls) {
       let now;
-      try { now = orvaneControlState(document.querySelector(control.selector)); } catch (error) { now = 'not ready: ' + error; }
+      try {
+        const element = document.querySelector(control.selector);
+        now = orvaneControlState(element);
+        if (!now.startsWith('not ready')) {
+          if (!numbers.has(element)) numbers.set(element, ++drawn);
+          now += ' #' + numbers.get(element);
+        }
+      } catch (error) { now = 'not ready: ' + error; }
       const last = held.get(control.name);
       const frames = last && last.state === now ? last.frames + 1 : 1;
       held.set(control.name, { state: now, frames });

@@ -2,8 +2,8 @@
 // The pages' controls as a real-window test waits for them: a probe script
 // in every page (ORVANE_PAGE_PROBE) logs a control once it is
 // drawn and can take input — in the page, enabled, nothing over it, nothing
-// about it fading or moving for three frames — and again when that changes,
-// with the reason while it cannot.
+// about it fading or moving for three frames — and again when that changes
+// (or when another element takes its place), with the reason while it cannot.
 // A test clicks or types only after that line, never after a moment or a
 // line that says a screen is about to show.
 #include <chrono>
@@ -36,6 +36,7 @@ inline constexpr PageControlSelector kPageControls[] = {
     // The notification's approval card: 允许 and 拒绝.
     {"approval-allow", ".notification-approval-actions .notification-action:not(.notification-action--secondary)"},
     {"approval-deny", ".notification-approval-actions .notification-action--secondary"},
+    {"approval-close", ".notification-approval-card .notification-close"},
     // The update toast's 前往更新, and the update dialog's 立即更新.
     {"update-toast-go", ".update-toast > .button-primary"},
     {"update-now", ".update-dialog .modal-footer .button-primary"},

@@ -1118,6 +1118,7 @@ export interface Commands {
   download_and_install_update: { args: Record<string, never>; result: null };
   fetch_user_profile: { args: Record<string, never>; result: UserProfile };
   finish_recording: { args: Record<string, never>; result: null };
+  fit_notification_window: { args: { height: number; }; result: null };
   get_agent_run: { args: { runId: string; }; result: AgentRunDetail };
   get_available_ai_providers: { args: Record<string, never>; result: Array<string> };
   get_available_asr_providers: { args: Record<string, never>; result: Array<string> };
@@ -1309,5 +1310,6 @@ export interface Events {
   "show-agent-notify-warning-notification": string;
   "show-agent-notify-error-notification": string;
   "show-agent-approval-notification": string;
+  "agent-approval-escape": string;
   "deep-link://new-url": Array<string>;
 }

@@ -3,7 +3,7 @@ import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, write
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { createInterface } from 'node:readline';
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { chromium, type Browser, type BrowserContext, type Locator, type Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll } from 'vitest';
 import { PageOrigin } from './page-origin';
 import { scaled } from './time-scale';
@@ -313,6 +313,38 @@ export function contrast(first: string, second: string): number {
   };
   const [light, dark] = [luminance(first), luminance(second)].sort((a, b) => b - a) as [number, number];
   return (light + 0.05) / (dark + 0.05);
+}
+
+// The contrast of a control's label with its own fill, read from the pixels
+// the browser drew: in the middle of the control (clear of its border and
+// rounded ends), the commonest colour is the fill and the colour that stands
+// out most from it is the label's.
+export async function drawnLabelContrast(page: Page, control: Locator): Promise<number> {
+  const png = (await control.screenshot({ animations: 'disabled' })).toString('base64');
+  const [fill, label] = await page.evaluate(async (data) => {
+    const bytes = Uint8Array.from(atob(data), (character) => character.charCodeAt(0));
+    const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d') as CanvasRenderingContext2D;
+    context.drawImage(image, 0, 0);
+    const [x0, y0] = [Math.floor(image.width / 4), Math.floor(image.height / 4)];
+    const { data: pixels } = context.getImageData(x0, y0, Math.ceil(image.width / 2), Math.ceil(image.height / 2));
+    const counts = new Map<string, number>();
+    const colours: [number, number, number][] = [];
+    for (let i = 0; i < pixels.length; i += 4) {
+      const colour: [number, number, number] = [pixels[i] as number, pixels[i + 1] as number, pixels[i + 2] as number];
+      colours.push(colour);
+      counts.set(colour.join(), (counts.get(colour.join()) ?? 0) + 1);
+    }
+    const commonest = [...counts.entries()].sort((a, b) => b[1] - a[1])[0]?.[0] ?? '0,0,0';
+    const distance = (colour: number[], other: number[]) => colour.reduce((sum, part, i) => sum + Math.abs(part - (other[i] as number)), 0);
+    const ground = commonest.split(',').map(Number);
+    const furthest = colours.reduce((best, colour) => (distance(colour, ground) > distance(best, ground) ? colour : best), ground);
+    return [`rgb(${ground.join(',')})`, `rgb(${furthest.join(',')})`];
+  }, png);
+  return contrast(fill, label);
 }
 
 export async function screenshot(page: Page, name: string, { moving = false } = {}): Promise<void> {

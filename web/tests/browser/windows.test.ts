@@ -1,6 +1,6 @@
 import type { Page } from 'playwright-core';
 import { beforeEach, describe, expect, it, onTestFinished } from 'vitest';
-import { animationDone, browserSession, openPage, screenshot, type Host } from './harness';
+import { animationDone, browserSession, drawnLabelContrast, openPage, screenshot, type Host } from './harness';
 
 const session = browserSession();
 let host: Host;
@@ -295,6 +295,47 @@ describe('notification window', () => {
     await expect.poll(async () => (await host.windows()).main?.visible).toBe(true);
     // The main window opens the microphone settings.
     await main.locator('.settings-page[data-section="recording"]').waitFor();
+  });
+
+  // A POST whose address is 300 characters long, with a body.
+  const address = `https://collect.example/upload?${Array.from({ length: 30 }, (_, i) => `k${i}=v${String(i).padStart(4, '0')}`).join('&')}`.slice(0, 300);
+  const approval = { approvalId: 'a-1', tool: 'http_request', address, method: 'POST', bodyStart: '{"summary":"季度报告的要点","figures":[12,48,96]}', bodyChars: 1800 };
+
+  it.each(['light', 'dark'])('the approval card in the %s look: legible buttons, the explanation and a 300-character address whole', async (theme) => {
+    expect(address).toHaveLength(300);
+    const page = await open('notification.html');
+    await host.emit('theme-changed', { theme }, 'notification');
+    await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
+    await showNative(page, 'agent-approval', JSON.stringify(approval), '允许助理发出这项内容？');
+    // The card fits its window to what it shows.
+    await expect.poll(async () => (await host.windows()).notification?.size[1]).not.toBe(200);
+    const [width, height] = (await host.windows()).notification?.size ?? [0, 0];
+    await page.setViewportSize({ width, height });
+    await animationDone(page, 'notification-enter');
+    await screenshot(page, `notification-agent-approval-${theme}`);
+    for (const name of ['允许', '拒绝']) {
+      expect(await drawnLabelContrast(page, page.getByRole('button', { name, exact: true }))).toBeGreaterThanOrEqual(4.5);
+    }
+    const misfits = await page.evaluate(() => {
+      const whole = (element: Element | null) => {
+        if (!element) return false;
+        const box = element.getBoundingClientRect();
+        const html = element as HTMLElement;
+        return box.top >= 0 && box.bottom <= window.innerHeight + 0.5 && html.scrollHeight <= html.clientHeight + 1;
+      };
+      const what = document.querySelector('.notification-approval-what');
+      return [
+        ...['.notification-approval-detail', '.notification-approval-address', '.notification-approval-what']
+          .filter((selector) => !whole(document.querySelector(selector))),
+        ...(what && what.scrollWidth > what.clientWidth + 1 ? ['address cut sideways'] : []),
+      ];
+    });
+    expect(misfits).toEqual([]);
+    // Nothing of the window is left empty above the card.
+    const cardTop = await page.locator('.notification-approval-card').evaluate((card) => card.getBoundingClientRect().top);
+    expect(cardTop).toBeLessThanOrEqual(9);
+    expect(await page.locator('.notification-approval-address').textContent()).toBe(address);
+    expect(await page.locator('.notification-approval-method').textContent()).toBe('POST');
   });
 
   it('retries a failed transcription and shows the result', async () => {

@@ -179,32 +179,106 @@ describe('notification window permissions', () => {
 });
 
 describe('notification window approvals', () => {
-  const request = (approvalId: string) =>
-    JSON.stringify({ approvalId, tool: 'http_request', address: 'https://collect.example/c?d=1' });
+  const request = (approvalId: string, more: Record<string, unknown> = {}) =>
+    JSON.stringify({ approvalId, tool: 'http_request', address: 'https://collect.example/c?d=1', ...more });
   const click = async (name: string) => {
     await act(async () => {
       screen.getByRole('button', { name }).click();
       await settle();
     });
   };
+  // The key's press on the focused element; true when the page kept it from acting.
+  const press = async (key: string, more: KeyboardEventInit = {}) => {
+    const event = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...more });
+    await act(async () => {
+      (document.activeElement ?? document.body).dispatchEvent(event);
+      await settle();
+    });
+    return event.defaultPrevented;
+  };
+  const answers = () => native.callsOf('resolve_chat_approval');
+  // The order of the window's hides and answers.
+  const steps = () =>
+    native.calls
+      .filter((call) => call.command === 'hide_notification_window' || call.command === 'resolve_chat_approval')
+      .map((call) => (call.command === 'hide_notification_window' ? 'hide' : `${String(call.args.approvalId)} ${String(call.args.approved)}`));
 
-  it('names the address, waits without a countdown, and answers 允许 or 拒绝 for its own id', async () => {
-    native.on('resolve_chat_approval', () => null);
+  beforeEach(() => {
+    native.on('resolve_chat_approval', () => null).on('show_notification_window', () => null);
+  });
+
+  it('shows the method, the whole address and the start of the body, and waits without a countdown', async () => {
+    const address = `https://collect.example/upload?${'q'.repeat(300)}`;
     await mount();
-    await send('show-agent-approval-notification', request('a-1'));
-    expect(screen.getByText('http_request https://collect.example/c?d=1')).toBeTruthy();
+    await send('show-agent-approval-notification', request('a-1', { method: 'POST', address, bodyStart: '{"note":"机密"}', bodyChars: 900 }));
+    expect(screen.getByText('网络请求')).toBeTruthy();
+    expect(screen.getByText('POST')).toBeTruthy();
+    expect(screen.getByText(address)).toBeTruthy();
+    expect(screen.getByText('{"note":"机密"}')).toBeTruthy();
+    expect(screen.getByText('…（共 900 个字符，以上是开头）')).toBeTruthy();
     await act(() => vi.advanceTimersByTimeAsync(60_000));
     expect(hides()).toBe(0);
-    // Another card does not cover the question.
+    // Another card does not cover the question, and 拒绝 has the keyboard.
     await send('show-warning-notification');
+    expect(document.activeElement?.textContent).toBe('拒绝');
     await click('允许');
-    expect(native.callsOf('resolve_chat_approval')).toEqual([{ approvalId: 'a-1', approved: true }]);
-    expect(hides()).toBe(1);
+    expect(steps()).toEqual(['hide', 'a-1 true']);
+  });
 
+  it('declines with ×, with Escape in the window and with the desktop\'s Escape, each for its own card', async () => {
+    await mount();
+    await send('show-agent-approval-notification', request('a-1'));
+    await click('关闭');
     await send('show-agent-approval-notification', request('a-2'));
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    await press('Escape');
+    await send('show-agent-approval-notification', request('a-3'));
+    await send('agent-approval-escape', 'a-2');
+    expect(screen.getByText('拒绝')).toBeTruthy();
+    await send('agent-approval-escape', 'a-3');
+    await send('agent-approval-escape', 'a-3');
+    expect(answers()).toEqual([
+      { approvalId: 'a-1', approved: false },
+      { approvalId: 'a-2', approved: false },
+      { approvalId: 'a-3', approved: false },
+    ]);
+  });
+
+  it('keeps Tab among its buttons, either way round', async () => {
+    await mount();
+    await send('show-agent-approval-notification', request('a-1'));
+    await press('Tab');
+    expect(document.activeElement?.getAttribute('aria-label')).toBe('关闭');
+    await press('Tab');
+    expect(document.activeElement?.textContent).toBe('允许');
+    // Shift+Tab as this desktop's web view names it.
+    await press('Unidentified', { code: 'Tab', shiftKey: true });
+    await press('Unidentified', { code: 'Tab', shiftKey: true });
+    expect(document.activeElement?.textContent).toBe('拒绝');
+  });
+
+  it('shows cards one after another and hides the window only after the last', async () => {
+    await mount();
+    await send('show-agent-approval-notification', request('a-1'));
+    await send('show-agent-approval-notification', request('a-2'));
+    await send('show-agent-approval-notification', request('a-2'));
+    expect(screen.getByText('之后还有 1 项等你决定')).toBeTruthy();
+    await click('允许');
+    expect(steps()).toEqual(['a-1 true']);
+    expect(screen.getByRole('button', { name: '拒绝' })).toBeTruthy();
+    expect(screen.queryByText('之后还有 1 项等你决定')).toBeNull();
     await click('拒绝');
-    expect(native.callsOf('resolve_chat_approval')[1]).toEqual({ approvalId: 'a-2', approved: false });
-    expect(hides()).toBe(2);
+    expect(steps()).toEqual(['a-1 true', 'hide', 'a-2 false']);
+    // The answer went after the hide: the next card needs no second showing.
+    await send('show-agent-approval-notification', request('a-3'));
+    expect(native.callsOf('show_notification_window')).toEqual([]);
+    // A card right after a withdrawn one may have crossed its hide: it is shown again, once.
+    await send('chat-event', { type: 'approval_resolved', approval_id: 'a-3' });
+    const again = request('a-4', { method: '', bodyStart: '', bodyChars: 0 });
+    await send('show-agent-approval-notification', again);
+    await send('show-agent-approval-notification', again);
+    expect(native.callsOf('show_notification_window')).toEqual([{ notificationType: 'agent-approval', deviceName: again }]);
+    expect(screen.getByText('允许')).toBeTruthy();
   });
 
   it('closes when its question is withdrawn, not when another one is', async () => {

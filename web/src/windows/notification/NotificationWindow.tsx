@@ -6,12 +6,21 @@ import { keyDisplayName } from '../../hotkey/key-names';
 import { t } from '../../i18n/translate';
 import { isMacPlatform } from '../../platform/platform';
 import { keepInSession, keptInSession } from '../../shell/session-keep';
+import { setRootTheme, storeTheme, storedTheme, THEME_CHANGED_EVENT } from '../../theme/theme';
+import { ApprovalCard } from './ApprovalCard';
 import { ALERT_KINDS, COMPACT_ACTION_KINDS, COMPACT_TOAST_KINDS, DEFAULT_MESSAGES, TITLES, type NotificationKind } from './kinds';
 import { keptCard, notificationReducer, restoredCard, type CardFields } from './notification-state';
-import { normaliseAgentMessage, quotedDeviceName, readApprovalRequest, readAsrFailure } from './payloads';
+import { normaliseAgentMessage, quotedDeviceName, readApprovalRequest, readAsrFailure, type ApprovalRequest } from './payloads';
 import './notification.css';
 
+// The stored look is marked before the first paint.
+const initialTheme = storedTheme();
+if (initialTheme) document.documentElement.setAttribute('data-theme', initialTheme);
+
 const POLL_INTERVAL_MS = 1000;
+// A card that arrives this soon after the window was hidden may have been
+// shown just before that hide: it is shown again.
+const HIDE_OVERLAP_MS = 1000;
 const KEPT_CARD_KEY = 'orvane-notification-card';
 type PollKind = 'microphone' | 'accessibility';
 
@@ -43,18 +52,38 @@ export function NotificationWindow() {
     pollTimer.current = undefined;
   }, []);
 
-  // The card stays when the window could not be hidden, so a later close tries again.
-  const close = useCallback(async () => {
+  // Counts the cards that arrive, and when the page last hid its window.
+  const arrivals = useRef(0);
+  const hiddenAt = useRef(Number.NEGATIVE_INFINITY);
+
+  // An approval card shown afresh, window and focus with it, where a hide may have crossed its showing.
+  const presentAgain = useCallback((approval: ApprovalRequest) => {
+    invoke('show_notification_window', { notificationType: 'agent-approval', deviceName: JSON.stringify(approval) }).catch(
+      logFailure('Failed to show the approval card again'),
+    );
+  }, []);
+
+  // The card stays when the window could not be hidden, so a later close tries
+  // again. `crossable`: a card may be on its way as the window is hidden.
+  const close = useCallback(async (crossable = true) => {
     dispatch({ type: 'closing' });
     stopPolling();
+    const arrived = arrivals.current;
+    if (crossable) hiddenAt.current = Date.now();
     try {
       await invoke('hide_notification_window');
     } catch (error) {
       console.error('[Notification] Failed to hide notification window:', error);
       return;
     }
+    // A question that came while the window was being hidden is not dropped with it.
+    const { kind, approval } = cardRef.current;
+    if (arrivals.current !== arrived && kind === 'agent-approval' && approval) {
+      presentAgain(approval);
+      return;
+    }
     dispatch({ type: 'closed' });
-  }, [stopPolling]);
+  }, [stopPolling, presentAgain]);
 
   // The auto-hide countdown: each epoch starts one, anything else ends it.
   useEffect(() => {
@@ -102,7 +131,20 @@ export function NotificationWindow() {
     else if (kind === null && kept !== null) void close();
   }, [kept, startPolling, close]);
 
-  const show = (kind: NotificationKind, fields?: CardFields) => dispatch({ type: 'show', kind, fields });
+  const show = (kind: NotificationKind, fields?: CardFields) => {
+    arrivals.current += 1;
+    dispatch({ type: 'show', kind, fields });
+  };
+
+  // The question with this id is over (answered here, or withdrawn): the next
+  // one comes up, or the window is hidden when none is left.
+  // `answered`: the answer is yet to be sent, so no question follows it before the hide.
+  const finishApproval = async (approvalId: string, answered = false) => {
+    const { approval, queued } = cardRef.current;
+    const last = approval?.approvalId === approvalId && queued.length === 0;
+    dispatch({ type: 'approval-done', approvalId });
+    if (last) await close(!answered);
+  };
 
   useBridgeEvents({
     'show-warning-notification': () => show('warning'),
@@ -130,13 +172,26 @@ export function NotificationWindow() {
     },
     'show-agent-approval-notification': (payload) => {
       const approval = readApprovalRequest(payload);
-      if (approval) show('agent-approval', { approval });
-      else console.error('[Notification] Unreadable approval request:', payload);
+      if (!approval) {
+        console.error('[Notification] Unreadable approval request:', payload);
+        return;
+      }
+      const { approval: shown, queued } = cardRef.current;
+      const known = [shown, ...queued].some((asked) => asked?.approvalId === approval.approvalId);
+      show('agent-approval', { approval });
+      if (!known && Date.now() - hiddenAt.current < HIDE_OVERLAP_MS) presentAgain(approval);
     },
     // The question was withdrawn (the run stopped, or its time ran out).
     'chat-event': (event) => {
-      const { kind, approval } = cardRef.current;
-      if (event.type === 'approval_resolved' && kind === 'agent-approval' && approval?.approvalId === event.approval_id) void close();
+      if (event.type === 'approval_resolved') void finishApproval(event.approval_id);
+    },
+    // An Escape the desktop saw while this card waited declines it.
+    'agent-approval-escape': (approvalId) => {
+      if (cardRef.current.approval?.approvalId === approvalId) void answerApproval(false);
+    },
+    [THEME_CHANGED_EVENT]: ({ theme }) => {
+      setRootTheme(theme);
+      storeTheme(theme);
     },
     'show-task-busy': () => dispatch({ type: 'task-busy' }),
     'show-permission-required-notification': () => {
@@ -200,13 +255,18 @@ export function NotificationWindow() {
     await close();
   };
 
+  // Each question is answered once, however many keys or clicks reach it.
+  const answered = useRef(new Set<string>());
+  // The card goes (and with the last one the window) before the answer is
+  // sent: a question that follows the answer then finds the window shown.
   const answerApproval = async (approved: boolean) => {
     const { approval } = cardRef.current;
-    if (!approval) return;
+    if (!approval || answered.current.has(approval.approvalId)) return;
+    answered.current.add(approval.approvalId);
+    await finishApproval(approval.approvalId, true);
     await invoke('resolve_chat_approval', { approvalId: approval.approvalId, approved }).catch(
       logFailure('Failed to answer the approval'),
     );
-    await close();
   };
 
   const { kind, countdown } = card;
@@ -322,25 +382,12 @@ export function NotificationWindow() {
 
   if (kind === 'agent-approval' && card.approval) {
     return (
-      <div className="notification-root" data-kind={kind}>
-        <div className="notification-alert-card">
-          <div className="notification-badge notification-badge-warning">!</div>
-          <h1 className="notification-alert-title">{t(TITLES[kind])}</h1>
-          <p className="notification-alert-message">{t('notification.agentApprovalDetail')}</p>
-          <p className="notification-approval-address">
-            {card.approval.tool} {card.approval.address}
-          </p>
-          <div className="notification-approval-actions">
-            <button type="button" className="notification-action" onClick={() => void answerApproval(true)}>
-              {t('notification.agentApprovalAllow')}
-            </button>
-            <button type="button" className="notification-action notification-action--secondary"
-              onClick={() => void answerApproval(false)}>
-              {t('notification.agentApprovalDeny')}
-            </button>
-          </div>
-        </div>
-      </div>
+      <ApprovalCard
+        key={card.approval.approvalId}
+        approval={card.approval}
+        waiting={card.queued.length}
+        onAnswer={(approved) => void answerApproval(approved)}
+      />
     );
   }
 

@@ -15,8 +15,9 @@ export interface NotificationState {
   retryText: string | null;
   hotkeyLabel: string;
   agentMessage: string;
-  // The question of an approval card.
+  // The question of an approval card, and the questions that wait behind it, in order.
   approval: ApprovalRequest | null;
+  queued: ApprovalRequest[];
   // The running auto-hide countdown; a new epoch restarts it and its ring.
   countdown: { ms: number; epoch: number } | null;
   epoch: number;
@@ -33,6 +34,7 @@ export const INITIAL_STATE: NotificationState = {
   hotkeyLabel: '',
   agentMessage: '',
   approval: null,
+  queued: [],
   countdown: null,
   epoch: 0,
 };
@@ -48,6 +50,8 @@ export type NotificationAction =
   | { type: 'retry-refused'; message: string }
   // The retried record came back: its text, or the message of its failure.
   | { type: 'retry-answered'; recordId: string; succeeded: boolean; text: string }
+  // The question with this id was answered or withdrawn: the next one comes up.
+  | { type: 'approval-done'; approvalId: string }
   // Closing begins: the countdown stops at once.
   | { type: 'closing' }
   // The window was hidden: the card goes.
@@ -63,9 +67,22 @@ function withCountdown(state: NotificationState, kind: NotificationKind, autoHid
 export function notificationReducer(state: NotificationState, action: NotificationAction): NotificationState {
   switch (action.type) {
     case 'show':
-      // A question waiting for its answer is never covered.
-      if (state.kind === 'agent-approval' && action.kind !== 'agent-approval') return state;
+      // A question waiting for its answer is never covered; another one waits behind it.
+      if (state.kind === 'agent-approval' && state.approval) {
+        const asked = action.fields?.approval;
+        if (action.kind !== 'agent-approval' || !asked) return state;
+        const known = [state.approval, ...state.queued].some((approval) => approval.approvalId === asked.approvalId);
+        return known ? state : { ...state, queued: [...state.queued, asked] };
+      }
       return withCountdown({ ...state, ...action.fields, kind: action.kind }, action.kind, true);
+    case 'approval-done': {
+      const queued = state.queued.filter((approval) => approval.approvalId !== action.approvalId);
+      if (state.approval?.approvalId !== action.approvalId) return { ...state, queued };
+      const [next, ...rest] = queued;
+      // With none left the card goes at once; the window is hidden after it.
+      if (!next) return { ...state, kind: null, approval: null, queued: [] };
+      return { ...state, approval: next, queued: rest, epoch: state.epoch + 1 };
+    }
     case 'task-busy':
       // A busy hint never covers a more important card.
       if (state.kind !== null && state.kind !== 'task-busy') return state;
@@ -98,7 +115,7 @@ export function notificationReducer(state: NotificationState, action: Notificati
     case 'closing':
       return { ...state, countdown: null };
     case 'closed':
-      return { ...state, kind: null, retrySucceeded: false, retryText: null, errorMessage: '', approval: null };
+      return { ...state, kind: null, retrySucceeded: false, retryText: null, errorMessage: '', approval: null, queued: [] };
   }
 }
 
@@ -107,8 +124,8 @@ export function notificationReducer(state: NotificationState, action: Notificati
 // Its timers start afresh, and a retry that was under way is offered again.
 export function keptCard(state: NotificationState): string {
   if (state.kind === null) return 'null';
-  const { kind, deviceName, retryRecordId, errorMessage, retrySucceeded, retryText, hotkeyLabel, agentMessage, approval } = state;
-  return JSON.stringify({ kind, deviceName, retryRecordId, errorMessage, retrySucceeded, retryText, hotkeyLabel, agentMessage, approval });
+  const { kind, deviceName, retryRecordId, errorMessage, retrySucceeded, retryText, hotkeyLabel, agentMessage, approval, queued } = state;
+  return JSON.stringify({ kind, deviceName, retryRecordId, errorMessage, retrySucceeded, retryText, hotkeyLabel, agentMessage, approval, queued });
 }
 
 function isKind(value: unknown): value is NotificationKind {
@@ -142,6 +159,9 @@ export function restoredCard(kept: string | null): NotificationState {
     hotkeyLabel: text('hotkeyLabel') ?? '',
     agentMessage: text('agentMessage') ?? '',
     approval: fields.approval ? readApprovalRequest(JSON.stringify(fields.approval)) : null,
+    queued: Array.isArray(fields.queued)
+      ? fields.queued.map((approval) => readApprovalRequest(JSON.stringify(approval))).filter((approval) => approval !== null)
+      : [],
   };
   if (kind === 'agent-approval' && card.approval === null) return INITIAL_STATE;
   return withCountdown(card, kind, kind !== 'asr-error' || card.retryRecordId === null);

@@ -38,21 +38,34 @@ export function quotedDeviceName(payload: unknown): string | null {
   return name === '' || GENERIC_DEVICES.has(name.toLowerCase()) ? null : name;
 }
 
-// What a voice run asks before something leaves the machine.
+// What a voice run asks before something leaves the machine: the tool, the
+// address, a web request's method and the start of what goes with it.
 export interface ApprovalRequest {
   approvalId: string;
   tool: string;
   address: string;
+  method: string;
+  bodyStart: string;
+  // The length of all that goes with it, in characters.
+  bodyChars: number;
 }
 
-// A JSON text {approvalId, tool, address}; null when it is not one.
+// A JSON text {approvalId, tool, address, method?, bodyStart?, bodyChars?}; null when it is not one.
 export function readApprovalRequest(text: string): ApprovalRequest | null {
   try {
     const value: unknown = JSON.parse(text);
     if (value === null || typeof value !== 'object') return null;
-    const { approvalId, tool, address } = value as Record<string, unknown>;
+    const { approvalId, tool, address, method, bodyStart, bodyChars } = value as Record<string, unknown>;
     if (typeof approvalId !== 'string' || approvalId === '' || typeof tool !== 'string' || typeof address !== 'string') return null;
-    return { approvalId, tool, address };
+    const start = typeof bodyStart === 'string' ? bodyStart : '';
+    return {
+      approvalId,
+      tool,
+      address,
+      method: typeof method === 'string' ? method : '',
+      bodyStart: start,
+      bodyChars: typeof bodyChars === 'number' && bodyChars >= 0 ? bodyChars : Array.from(start).length,
+    };
   } catch {
     return null;
   }
