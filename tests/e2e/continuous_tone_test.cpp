@@ -74,6 +74,16 @@ std::vector<Recording> recordings_in(const std::string& output) {
   return recordings;
 }
 
+// Where `text` occurs for the `nth` time in `output`; npos when it does not.
+std::size_t nth_position(const std::string& output, const std::string& text, std::size_t nth) {
+  std::size_t at = std::string::npos;
+  for (std::size_t i = 0; i < nth; ++i) {
+    at = output.find(text, at == std::string::npos ? 0 : at + 1);
+    if (at == std::string::npos) break;
+  }
+  return at;
+}
+
 struct ContinuousTone : test::DictationDesktop {
   void SetUp() override {
     prepare(test::kHeldRightAltConfig);
@@ -93,7 +103,12 @@ struct ContinuousTone : test::DictationDesktop {
     if (started) std::this_thread::sleep_for(hold);
     test::xdotool("keyup Alt_R");
     ASSERT_TRUE(started) << app.output();
-    ASSERT_TRUE(app.wait_for_output(kHandedOver, nth, 30s)) << app.output();
+    // The whole line: its sample count comes after these words, and output may arrive mid-line.
+    const auto handed_over = [&] {
+      const std::size_t at = nth_position(app.output(), kHandedOver, nth);
+      return at != std::string::npos && app.output().find('\n', at) != std::string::npos;
+    };
+    ASSERT_TRUE(app.wait_until(handed_over, 30s)) << app.output();
   }
 
   void expect_every_recording_whole(const test::RunningChild& app, std::size_t count) {
@@ -140,15 +155,6 @@ history::TranscriptionRecord past_dictation(int i) {
   return r;
 }
 
-// Where `text` occurs for the `nth` time in `output`; npos when it does not.
-std::size_t nth_position(const std::string& output, const std::string& text, std::size_t nth) {
-  std::size_t at = std::string::npos;
-  for (std::size_t i = 0; i < nth; ++i) {
-    at = output.find(text, at == std::string::npos ? 0 : at + 1);
-    if (at == std::string::npos) break;
-  }
-  return at;
-}
 
 // The first dictation's record goes into the history while the second
 // recording runs, and the history file has meanwhile been replaced by one of

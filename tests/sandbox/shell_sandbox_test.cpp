@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -152,10 +153,16 @@ TEST(ShellSandboxStart, AbandonedRunEndsTheCommandAndWhatItStarted) {
 
   auto sleepers_left = [&] {
     int count = 0;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      std::ifstream cmdline(entry.path() / "cmdline");
-      std::string text((std::istreambuf_iterator<char>(cmdline)), {});
-      if (text.find(marker) != std::string::npos) ++count;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+      // A process may end while it is read: its file then reads as an error, not as text.
+      const int file = ::open((entry.path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+      if (file < 0) continue;
+      std::string text(4096, '\0');
+      const ssize_t got = ::read(file, text.data(), text.size());
+      ::close(file);
+      if (got > 0 && std::string_view(text.data(), static_cast<std::size_t>(got)).find(marker) != std::string_view::npos)
+        ++count;
     }
     return count;
   };
