@@ -189,7 +189,7 @@ describe('notification window approvals', () => {
   };
 
   it('names the address, waits without a countdown, and answers 允许 or 拒绝 for its own id', async () => {
-    native.on('resolve_chat_approval', () => null);
+    native.on('resolve_agent_approval', () => null);
     await mount();
     await send('show-agent-approval-notification', request('a-1'));
     expect(screen.getByText('http_request https://collect.example/c?d=1')).toBeTruthy();
@@ -198,21 +198,24 @@ describe('notification window approvals', () => {
     // Another card does not cover the question.
     await send('show-warning-notification');
     await click('允许');
-    expect(native.callsOf('resolve_chat_approval')).toEqual([{ approvalId: 'a-1', approved: true }]);
+    expect(native.callsOf('resolve_agent_approval')).toEqual([{ approvalId: 'a-1', approved: true }]);
     expect(hides()).toBe(1);
 
     await send('show-agent-approval-notification', request('a-2'));
     await click('拒绝');
-    expect(native.callsOf('resolve_chat_approval')[1]).toEqual({ approvalId: 'a-2', approved: false });
+    expect(native.callsOf('resolve_agent_approval')[1]).toEqual({ approvalId: 'a-2', approved: false });
     expect(hides()).toBe(2);
   });
 
-  it('closes when its question is withdrawn, not when another one is', async () => {
+  it('closes when its question is withdrawn, not when another one is nor on a chat approval of the same id', async () => {
     await mount();
     await send('show-agent-approval-notification', request('a-3'));
-    await send('chat-event', { type: 'approval_resolved', approval_id: 'other' });
+    await send('agent-approval-resolved', { approvalId: 'other' });
     expect(hides()).toBe(0);
+    // The chat's approvals are the chat's: their events never close a voice card.
     await send('chat-event', { type: 'approval_resolved', approval_id: 'a-3' });
+    expect(hides()).toBe(0);
+    await send('agent-approval-resolved', { approvalId: 'a-3' });
     expect(hides()).toBe(1);
     expect(screen.queryByText('允许')).toBeNull();
   });

@@ -134,9 +134,9 @@ export function NotificationWindow() {
       else console.error('[Notification] Unreadable approval request:', payload);
     },
     // The question was withdrawn (the run stopped, or its time ran out).
-    'chat-event': (event) => {
+    'agent-approval-resolved': (event) => {
       const { kind, approval } = cardRef.current;
-      if (event.type === 'approval_resolved' && kind === 'agent-approval' && approval?.approvalId === event.approval_id) void close();
+      if (kind === 'agent-approval' && approval?.approvalId === event.approvalId) void close();
     },
     'show-task-busy': () => dispatch({ type: 'task-busy' }),
     'show-permission-required-notification': () => {
@@ -203,7 +203,7 @@ export function NotificationWindow() {
   const answerApproval = async (approved: boolean) => {
     const { approval } = cardRef.current;
     if (!approval) return;
-    await invoke('resolve_chat_approval', { approvalId: approval.approvalId, approved }).catch(
+    await invoke('resolve_agent_approval', { approvalId: approval.approvalId, approved }).catch(
       logFailure('Failed to answer the approval'),
     );
     await close();
