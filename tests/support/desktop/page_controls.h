@@ -36,6 +36,9 @@ inline constexpr PageControlSelector kPageControls[] = {
     // The notification's approval card: 允许 and 拒绝.
     {"approval-allow", ".notification-approval-actions .notification-action:not(.notification-action--secondary)"},
     {"approval-deny", ".notification-approval-actions .notification-action--secondary"},
+    // The chat page's composer, and its approval card's 允许一次.
+    {"chat-input", ".page[data-page=\"chat\"]:not([hidden]) .chat-input"},
+    {"chat-approve", ".chat-approval-actions .button-primary"},
     // The update toast's 前往更新, and the update dialog's 立即更新.
     {"update-toast-go", ".update-toast > .button-primary"},
     {"update-now", ".update-dialog .modal-footer .button-primary"},
