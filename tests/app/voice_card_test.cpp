@@ -23,7 +23,7 @@
 #include "state/app_state.h"
 
 namespace orvane::app {
-namespace {
+namespace voice_card_test {
 
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
@@ -150,7 +150,7 @@ std::shared_ptr<agent::ToolRegistry> card_tool_registry(std::chrono::seconds aft
   auto registry = std::make_shared<agent::ToolRegistry>();
   registry->register_agent_tool(agent::make_declared_tool(
       {"http_request", "a web call", agent::ParameterSchema{.type = "object"}},
-      [after_card](json::Value, std::shared_ptr<agent::ToolContext> context) -> agent::ToolExecution {
+      [after_card](orvane::json::Value, std::shared_ptr<agent::ToolContext> context) -> agent::ToolExecution {
         if (context->outbound_consent) {
           agent::OutboundCard card{"http_request", "https://a.example/"};
           auto allowed = co_await context->outbound_consent->ask(std::move(card));
@@ -182,7 +182,7 @@ TEST_F(VoiceCard, TheTimeACardWaitsCountsForNoToolCallsLimit) {
       context->outbound_consent = std::make_shared<agent::OutboundConsent>(ask());
     }
     auto call = app.runtime.spawn(
-        agent::route_tool_call(card_tool_registry(c.work_after_card), "http_request", json::Value::object(), context));
+        agent::route_tool_call(card_tool_registry(c.work_after_card), "http_request", orvane::json::Value::object(), context));
     if (c.card) {
       pass(50ms);
       pass(c.answered_after);
@@ -202,7 +202,7 @@ TEST_F(VoiceCard, ACardLeftUnansweredInsideACallTellsTheCallSoBeforeItsLimit) {
   auto context = std::make_shared<agent::ToolContext>();
   context->user_answer_waits = waits;
   context->outbound_consent = std::make_shared<agent::OutboundConsent>(ask());
-  auto call = app.runtime.spawn(agent::route_tool_call(card_tool_registry(0s), "http_request", json::Value::object(), context));
+  auto call = app.runtime.spawn(agent::route_tool_call(card_tool_registry(0s), "http_request", orvane::json::Value::object(), context));
   pass(50ms);
   pass(kVoiceCardAnswerLimit);
   ASSERT_TRUE(call.is_finished());
@@ -211,5 +211,5 @@ TEST_F(VoiceCard, ACardLeftUnansweredInsideACallTellsTheCallSoBeforeItsLimit) {
   EXPECT_EQ(outcome->error(), "the approval card was shown for 120 s and the user did not answer it (neither 允许 nor 拒绝)");
 }
 
-}  // namespace
+}  // namespace voice_card_test
 }  // namespace orvane::app
