@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "support/desktop/page_controls.h"
-#include "support/pulse_server.h"
+#include "support/desktop/x_screen.h"
+#include "support/eventually.h"
 #include "support/running_child.h"
 
 namespace orvane::test {
@@ -44,17 +46,21 @@ inline std::string notice_reply(const std::string& text) {
 
 // Clicks the control `name` once the probe shows it ready in what `app`
 // printed from `from` on, in the window titled `window_title` ("Notification",
-// "Orvane").
+// "Orvane"), found through Xlib with its errors ignored: a search by xdotool
+// gives up when another window goes away while it looks.
 inline ::testing::AssertionResult click_control(RunningChild& app, const std::string& name, const std::string& window_title,
                                                 std::size_t from = 0) {
   const auto control = wait_for_control(app, name, from);
   if (!control) return ::testing::AssertionFailure() << "no " << name << "\n" << app.output();
-  const std::string window = run_command("timeout 30 xdotool search --sync --onlyvisible --name '^" + window_title +
-                                         "$' 2>/dev/null | head -n 1");
-  if (window.empty()) return ::testing::AssertionFailure() << window_title << " is not on screen\n" << app.output();
-  const std::string click = fmt::format("timeout 30 xdotool mousemove --window {} {} {} click 1",
-                                        window.substr(0, window.find('\n')), control->area.x + control->area.width / 2,
-                                        control->area.y + control->area.height / 2);
+  std::optional<ShownWindow> shown;
+  const bool viewable = eventually([&] {
+    shown = named_window(window_title);
+    return shown && shown->viewable;
+  });
+  if (!viewable) return ::testing::AssertionFailure() << window_title << " is not on screen\n" << app.output();
+  const std::string click = fmt::format("timeout 30 xdotool mousemove {} {} click 1",
+                                        shown->area.x + control->area.x + control->area.width / 2,
+                                        shown->area.y + control->area.y + control->area.height / 2);
   if (std::system(click.c_str()) != 0) return ::testing::AssertionFailure() << click;
   return ::testing::AssertionSuccess();
 }
