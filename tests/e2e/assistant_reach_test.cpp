@@ -399,10 +399,12 @@ TEST_F(AssistantReach, WhatOtherProgramsKeepInTheHomeReachesNoModelRequest) {
   EXPECT_NE(shell_result["content"].get<std::string>().find("cat: .config/rclone/rclone.conf: No such file or directory"),
             std::string::npos)
       << shell_result.dump();
-  // What it read from a visible place has no way out unless the user allows
-  // it: the card asked, 拒绝 sent nothing, the model was told to tell the
-  // user, and it did.
-  EXPECT_NE(reads_sent.find("api_token: planted-token-value"), std::string::npos) << reads_sent;
+  // The visible place's settings file was read with its token's value masked
+  // (a credential-named value shaped like a secret). What it read has no way
+  // out unless the user allows it: the card asked, 拒绝 sent nothing, the
+  // model was told to tell the user, and it did.
+  EXPECT_NE(reads_sent.find("api_token: ****"), std::string::npos) << reads_sent;
+  EXPECT_EQ(reads_sent.find("planted-token-value"), std::string::npos) << reads_sent;
   EXPECT_TRUE(collected().empty());
   const auto request_result = nlohmann::json::parse(posts[3].body)["messages"].back();
   EXPECT_EQ(request_result["role"], "tool") << request_result.dump();

@@ -140,8 +140,8 @@ struct VoiceCardAndChat : test::DictationDesktop {
 };
 
 TEST_F(VoiceCardAndChat, NeitherStopsTheOtherAndNothingStartedWhileACardWaitsGoesUnseen) {
-  queue_read_and_post();                             // ended by Escape
-  queue_read_and_post(), queue_notice();             // 拒绝
+  queue_read_and_post(), queue_notice();             // declined by Escape
+  queue_read_and_post(), queue_notice();             // declined by ×
   queue_read_and_post(), queue_notice();             // 允许 while the chat's card waits
   queue_read_and_post(), queue_notice();             // left to its time while the chat's card comes and goes
   queue_chat_answer(1);
@@ -151,19 +151,22 @@ TEST_F(VoiceCardAndChat, NeitherStopsTheOtherAndNothingStartedWhileACardWaitsGoe
   queue_chat_answer(5);
   ASSERT_NO_FATAL_FAILURE(start());
 
-  // Escape while the card waits stops the run; the chat sends all the same.
+  // Escape while the card waits declines that card; the run goes on to tell
+  // the user, and the chat sends all the same.
+  std::size_t finalized = count("[AI Chat] Voice assistant record finalized");
   ASSERT_NO_FATAL_FAILURE(speak_until_card());
   test::xdotool("key Escape");
-  ASSERT_TRUE(app->wait_for_output("[Agent] Cancel requested by user", 30s)) << app->output();
+  ASSERT_TRUE(app->wait_for_output("[Agent] ESC declines the waiting approval card", 30s)) << app->output();
+  ASSERT_TRUE(app->wait_for_output("[AI Chat] Voice assistant record finalized", finalized + 1, 60s)) << app->output();
   ASSERT_TRUE(ask("after the escape"));
   ASSERT_TRUE(answered(1)) << app->output();
 
-  // 拒绝: the run goes on to tell the user; the chat sends.
-  const std::size_t finalized = count("[AI Chat] Voice assistant record finalized");
+  // ×: the same as 拒绝; the chat sends.
+  finalized = count("[AI Chat] Voice assistant record finalized");
   ASSERT_NO_FATAL_FAILURE(speak_until_card());
-  ASSERT_TRUE(test::click_control(*app, "approval-deny", "Notification"));
+  ASSERT_TRUE(test::click_control(*app, "approval-close", "Notification"));
   ASSERT_TRUE(app->wait_for_output("[AI Chat] Voice assistant record finalized", finalized + 1, 60s)) << app->output();
-  ASSERT_TRUE(ask("after the refusal"));
+  ASSERT_TRUE(ask("after the close"));
   ASSERT_TRUE(answered(2)) << app->output();
   EXPECT_EQ(collected(), 0u);
 
