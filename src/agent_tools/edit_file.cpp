@@ -26,6 +26,7 @@
 #include "skills/storage/skills_state.h"
 #include "skills/storage/skills_store.h"
 #include "state/app_state.h"
+#include "total_recall/learning/outgoing_text.h"
 
 namespace orvane::agent {
 
@@ -171,10 +172,13 @@ ToolExecution edit_memory_file(std::string raw, fs::path path, json::Value argum
   if (!read) co_return std::unexpected(std::move(read.error()));
   if (!*read) co_return std::unexpected(read_failure(read->error(), raw, ""));
   const std::string revision = memory::content_revision(**read);
-  auto edited = edit_no_match_error(**read, raw, texts->first, texts->second);
+  // The model read the file masked (read_file): the edit applies to that
+  // view, and each masked line it keeps is written back as stored.
+  auto edited = edit_no_match_error(total_recall::learning::outgoing_text(**read), raw, texts->first, texts->second);
   if (!edited) co_return std::unexpected(std::move(edited.error()));
   run_hook(path);
-  auto save = [path, file_name, edited = std::move(*edited), revision, data_dir = context->data_dir] {
+  auto save = [path, file_name, edited = total_recall::learning::with_masked_lines_restored(*edited, **read), revision,
+               data_dir = context->data_dir] {
     return save_memory_edit(path, file_name, edited, revision, data_dir);
   };
   auto saved = co_await run_blocking_step(std::move(save), "memory edit");

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,13 +22,13 @@
 #include "config/store/data_folder_files.h"
 #include "core/config_dir.h"
 #include "core/credential_files.h"
-#include "core/digest.h"
 #include "core/read_file.h"
 #include "core/runtime/blocking.h"
 #include "core/system_error.h"
 #include "json/read_write.h"
 #include "log/log.h"
 #include "total_recall/learning/outgoing_text.h"
+#include "memory/storage/memory_document.h"
 #include "memory/storage/note_naming.h"
 #include "skills/builtin/builtin_skills.h"
 
@@ -108,13 +109,16 @@ std::string description() {
 
 // A private key is a sign-in wherever its file lies; the keys and
 // credentials in any other file are masked, as in a command's output. A
-// memory file is shown as it is but for a private key: its revision is that
-// of its text, which a guarded write of it compares.
+// memory file is shown with its secret values masked, as every road that
+// hands stored text to a model shows it; `stored_revision`, when given, gets
+// the revision of the text as stored, which a guarded write of it compares.
 enum class Screening { masked, memory };
-ReadTextScreen screen_for(const std::string& raw, Screening screening = Screening::masked) {
-  return [raw, screening](std::string text) -> std::expected<std::string, std::string> {
+ReadTextScreen screen_for(const std::string& raw, Screening screening = Screening::masked,
+                          std::shared_ptr<std::string> stored_revision = {}) {
+  return [raw, screening, stored_revision](std::string text) -> std::expected<std::string, std::string> {
+    if (stored_revision) *stored_revision = memory::content_revision(text);
     auto screened = screening == Screening::memory && !core::holds_private_key_block(text)
-                        ? std::optional<std::string>(std::move(text))
+                        ? std::optional<std::string>(total_recall::learning::outgoing_text(text))
                         : screened_for_model(text);
     if (!screened) return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
     return std::move(*screened);
@@ -282,11 +286,12 @@ ToolExecution ReadFileTool::read_memory_file(std::string raw, fs::path path, Rea
               total_recall::learning::outgoing_text(raw));
     co_return std::unexpected(std::string(kCoreSlotInlined));
   }
-  ToolOutcome read = co_await read_disk_file_paged(raw, path, window, screen_for(raw, Screening::memory));
+  auto stored_revision = std::make_shared<std::string>();
+  ToolOutcome read = co_await read_disk_file_paged(raw, path, window, screen_for(raw, Screening::memory, stored_revision));
   if (!read) co_return read;
   const json::Value* full_read = read->data ? json::find_member(*read->data, "full_read") : nullptr;
   std::optional<std::string> revision;
-  if (full_read != nullptr && full_read->is_boolean() && full_read->get<bool>()) revision = core::sha256_hex(read->output);
+  if (full_read != nullptr && full_read->is_boolean() && full_read->get<bool>()) revision = *stored_revision;
   context->memory_read_revisions->record(path, std::move(revision));
   if (memory::is_knowledge_note_path(path)) {
     note_outside_content(*context);

@@ -133,10 +133,17 @@ ToolOutcome create_note(std::string_view file_name, const memory::NoteFrontmatte
   return confirmation("", fmt::format("Created note '{}' ({} chars)", title, chars));
 }
 
+// Blocking: `content`, written by a model that read the file at `path`
+// masked (read_file), with each masked line it copied put back as stored.
+std::string with_stored_lines(const fs::path& path, const std::string& content) {
+  auto stored = memory::read_text_file(path);
+  return stored ? total_recall::learning::with_masked_lines_restored(content, *stored) : content;
+}
+
 // Blocking: the memory branch, routed by the file name alone.
 ToolOutcome write_memory(const fs::path& path, const std::string& content, const ToolContext& context) {
   const std::string file_name = core::checked_utf8(path.filename().string()).value_or("");
-  const memory::NoteFrontmatter parsed = memory::parse_note_frontmatter(content);
+  const memory::NoteFrontmatter parsed = memory::parse_note_frontmatter(with_stored_lines(path, content));
   const std::size_t chars = core::count_chars(parsed.body);
   if (file_name == "user.md" || file_name == "preference.md") return std::unexpected(std::string(kRetired));
   MemoryReadRevisionLedger& ledger = *context.memory_read_revisions;

@@ -403,6 +403,47 @@ TEST_F(LearningRun, NoLogLineHoldsASecretTheRunsReadOrWrote) {
   EXPECT_NE(logged.find("[Agent] Tool error for write_episode_summary"), std::string::npos) << logged;
 }
 
+// A run over a dictionary and a note that hold the user's secrets applies a
+// rule and a note's update: the candidates file, which keeps the new
+// dictionary and the note's body, and the run record hold none of the
+// values, and every ordinary word.
+TEST_F(LearningRun, WhatLearningKeepsHoldsNoStoredSecret) {
+  const std::string id = segment().segment_id;
+  test::write_file(config / "memory" / "dictionary.md", std::string(test::kDictionaryWithSecrets));
+  test::write_file(config / "memory" / "knowledge" / "家里网络.md", std::string(test::kNoteWithSecrets));
+  reply(chat_reply(std::nullopt,
+                   {{"c1", "write_episode_summary", {{"segment_id", id}, {"run_id", "r"}, {"summary", "用户整理了家里网络。"}}},
+                    {"c2", "learn_dictionary",
+                     {{"segment_id", id},
+                      {"ops", {{{"type", "add_replacement"}, {"from", "库伯"}, {"to", "Kubernetes"}, {"evidence_ids", ids},
+                                {"reason", "语音草稿写成库伯，用户发送时改成了 Kubernetes"}}}}}},
+                    {"c3", "update_knowledge_note",
+                     {{"segment_id", id},
+                      {"target_document", "memory/knowledge/家里网络.md"},
+                      {"mode", "append"},
+                      {"append_content", "## 进展\n路由器换到了客厅"},
+                      {"evidence_ids", ids},
+                      {"confidence", 0.9},
+                      {"risk", "low"},
+                      {"reason", "家里网络"}}}}));
+  reply(chat_reply("学习完成"));
+  const TotalRecallLearningDetail detail = run().value();
+  ASSERT_EQ(detail.candidates.size(), 2u);
+  EXPECT_EQ(detail.candidates[0].status, "applied");
+  EXPECT_EQ(detail.candidates[1].status, "applied");
+  EXPECT_NE(test::read_file(config / "memory" / "dictionary.md").find("Rt5566bbQ"), std::string::npos)
+      << "the user's own file keeps its values";
+
+  const auto stem = learning::total_recall_file_stem(id);
+  const std::string candidates = test::read_file(learning::total_recall_candidates_path(config.path(), stem));
+  EXPECT_TRUE(test::holds_no_stored_secret(candidates));
+  EXPECT_TRUE(test::holds_every_ordinary_word(candidates));
+  EXPECT_NE(candidates.find("路由器在书房，型号 AX3000。"), std::string::npos) << candidates;
+  EXPECT_NE(candidates.find("路由器换到了客厅"), std::string::npos) << candidates;
+  EXPECT_TRUE(test::holds_no_stored_secret(test::read_file(learning::total_recall_run_path(config.path(), stem))));
+  EXPECT_TRUE(test::holds_no_stored_secret(json::write_compact(detail)));
+}
+
 // A summary with a value in it is written with the value masked; the model
 // is told, and the detail says so in one line.
 TEST_F(LearningRun, AMaskedSummaryIsWrittenAndTheDetailSaysSo) {

@@ -15,11 +15,12 @@ bool longer_than(const std::optional<std::string>& text, std::size_t limit) {
   return text && core::count_chars(*text) > limit;
 }
 
-// The text cut to `limit`, or nothing when what is left holds a secret.
 void keep_bounded(std::optional<std::string>& text, std::size_t limit) {
-  if (!text) return;
-  if (core::count_chars(*text) > limit) text = core::truncate_chars(*text, limit);
-  if (holds_secret_value(*text)) text.reset();
+  if (text && core::count_chars(*text) > limit) text = core::truncate_chars(*text, limit);
+}
+
+void mask(std::optional<std::string>& text) {
+  if (text) text = masked_secret_values(*text).text;
 }
 
 }  // namespace candidate_bounds
@@ -43,6 +44,14 @@ void bound_kept_fields(TotalRecallLearningCandidate& candidate) {
   keep_bounded(candidate.risk, kLongestRisk);
   keep_bounded(candidate.target_document, kLongestName);
   keep_bounded(candidate.title, kLongestName);
+}
+
+void mask_kept_fields(TotalRecallLearningCandidate& candidate) {
+  using C = TotalRecallLearningCandidate;
+  for (auto field : {&C::subject, &C::claim, &C::normalized_value, &C::reason, &C::risk, &C::target_document,
+                     &C::new_content, &C::title, &C::section_title, &C::description}) {
+    candidate_bounds::mask(candidate.*field);
+  }
 }
 
 }  // namespace orvane::total_recall::learning

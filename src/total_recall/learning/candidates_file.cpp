@@ -111,6 +111,7 @@ Result<std::vector<TotalRecallLearningCandidate>> load_learning_candidates(const
 
 Result<void> save_learning_candidates(const fs::path& config_dir, std::string_view stem,
                                       std::vector<TotalRecallLearningCandidate> candidates) {
+  for (TotalRecallLearningCandidate& candidate : candidates) mask_kept_fields(candidate);
   const CandidateDraft draft{std::move(candidates)};
   return write_learning_file(total_recall_candidates_path(config_dir, stem), json::write_pretty(draft),
                              "Failed to create Total Recall candidates dir: ",

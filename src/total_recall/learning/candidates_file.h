@@ -22,6 +22,7 @@ namespace orvane::total_recall::learning {
 // read as empty; a file that cannot be read at all fails.
 Result<std::vector<TotalRecallLearningCandidate>> load_learning_candidates(const std::filesystem::path& path);
 
+// Writes the episode's candidates file, every text field masked (mask_kept_fields).
 Result<void> save_learning_candidates(const std::filesystem::path& config_dir, std::string_view stem,
                                       std::vector<TotalRecallLearningCandidate> candidates);
 
@@ -36,8 +37,8 @@ Result<void> save_learning_candidates(const std::filesystem::path& config_dir, s
 // names. A file with nothing to change is left as it is, byte for byte.
 Result<void> supersede_applied_candidates(const std::filesystem::path& config_dir, std::string_view stem);
 
-// Appends `candidate` as the file keeps it, the model's fields bounded and
-// scanned (bound_kept_fields). A refused one (any outcome but "applied" and
+// Appends `candidate` as the file keeps it, the model's fields bounded
+// (bound_kept_fields). A refused one (any outcome but "applied" and
 // "duplicate") keeps its outcome, its evidence ids, its risk, target and
 // title and the length of its content in `content_chars`, but none of the
 // texts the model proposed.

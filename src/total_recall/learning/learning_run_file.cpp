@@ -3,13 +3,20 @@
 #include "total_recall/learning/learning_file_io.h"
 #include "total_recall/learning/learning_paths.h"
 #include "total_recall/learning/learning_records_json.h"
+#include "total_recall/learning/sensitive_text.h"
 
 namespace orvane::total_recall::learning {
 
 Result<void> write_learning_run(const std::filesystem::path& config_dir, std::string_view stem,
                                 const StoredLearningRun& run) {
+  // A step's detail may quote what a tool refused or read: the record keeps it masked.
+  StoredLearningRun kept = run;
+  for (TotalRecallLearningStep& step : kept.steps) {
+    step.title = masked_secret_values(step.title).text;
+    if (step.detail) step.detail = masked_secret_values(*step.detail).text;
+  }
   // The pretty writer cannot fail on a record, so there is no serialising step to report.
-  return write_learning_file(total_recall_run_path(config_dir, stem), json::write_pretty(run),
+  return write_learning_file(total_recall_run_path(config_dir, stem), json::write_pretty(kept),
                              "Failed to create Total Recall learning run dir: ",
                              "Failed to write Total Recall learning run: ");
 }

@@ -10,6 +10,7 @@
 
 namespace orvane::total_recall::learning {
 
+// Writes the run record, its steps' titles and details masked (masked_secret_values).
 Result<void> write_learning_run(const std::filesystem::path& config_dir, std::string_view stem,
                                 const StoredLearningRun& run);
 

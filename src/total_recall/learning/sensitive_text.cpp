@@ -115,18 +115,6 @@ bool holds_secret_value(std::string_view text) {
 
 bool some_line_holds_secret_value(std::string_view text) { return sensitive_text::holds_secret(text); }
 
-std::string without_secret_lines(std::string_view text) {
-  if (!some_line_holds_secret_value(text)) return std::string(text);
-  std::string kept;
-  for (std::size_t start = 0; start <= text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view line = text.substr(start, end - start);
-    if (!holds_secret_value(line)) kept.append(line).append(end < text.size() ? "\n" : "");
-    start = end + 1;
-  }
-  return kept;
-}
-
 bool contains_sensitive_text(std::string_view text) { return names_a_credential(text) || holds_secret_value(text); }
 
 }  // namespace orvane::total_recall::learning

@@ -58,8 +58,4 @@ MaskedText masked_secret_values(std::string_view text);
 // Whether a masked text holds no letter or digit beside its marks.
 bool holds_nothing_but_marks(std::string_view masked);
 
-// `text` without its lines that hold a secret's value (`holds_secret_value`),
-// as a dictionary may leave the device: as hot words, in a model's prompt.
-std::string without_secret_lines(std::string_view text);
-
 }  // namespace orvane::total_recall::learning
