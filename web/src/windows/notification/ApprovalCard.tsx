@@ -87,7 +87,14 @@ export function ApprovalCard({
         return;
       }
       // Shift+Tab comes as an unnamed key on this desktop; its code still says Tab.
-      if ((event.key !== 'Tab' && event.code !== 'Tab') || !card.current) return;
+      if (event.key !== 'Tab' && event.code !== 'Tab') {
+        // Only Return and space press the focused button: any other key (a
+        // hotkey's press, the key the desktop sends to keep Alt from opening
+        // a menu) does nothing here.
+        if (event.key !== 'Enter' && event.key !== ' ') event.preventDefault();
+        return;
+      }
+      if (!card.current) return;
       const buttons = [...card.current.querySelectorAll<HTMLButtonElement>('button')];
       const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
       const next = (at + (event.shiftKey ? -1 : 1) + buttons.length) % buttons.length;
