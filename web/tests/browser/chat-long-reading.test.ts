@@ -7,8 +7,9 @@ import { browserSession, screenshot } from './harness';
 // formatted), so a selection from an answer's first paragraph to its last
 // line copies it whole; Home and End reach the ends from anywhere and Page
 // Up and Page Down keep working after each, with the row clicked into long
-// gone from the page; 0.3 s after a key or a wheel spin at most a tenth of
-// the view is empty or not formatted yet, and no Markdown marks show.
+// gone from the page; after a key or a wheel spin the view comes to show
+// formatted text with no row missing, and no Markdown marks show. How soon
+// it does is a figure of bench/chat_long_reading_webkit.cpp.
 
 const session = browserSession();
 const config = JSON.stringify({ config_version: 3, theme: 'light', unified_hotkey_mode: 'ShortPressRecord' });
@@ -82,14 +83,18 @@ async function openChat(page: Page): Promise<void> {
   await page.locator('.chat-loading-cover').waitFor({ state: 'detached' });
 }
 
-// 0.3 s after a key or a spin: the view formatted and whole.
-async function settled(page: Page, after: string): Promise<View> {
-  await page.waitForTimeout(300);
-  const view = await readView(page);
-  expect(view.empty + view.plain, `${after}: ${JSON.stringify(view)}`).toBeLessThanOrEqual(0.1);
+// After a key or a spin: the view once it is formatted and whole and, after
+// Home or End, there (they seek it while the rows on the way take their size).
+async function settled(page: Page, after: string, there: (shown: View) => boolean = () => true): Promise<View> {
+  let view = await readView(page);
+  await expect.poll(async () => (view = await readView(page)), { message: after })
+    .toSatisfy((shown: View) => shown.empty + shown.plain === 0 && there(shown));
   expect(view.marks, `${after}: ${JSON.stringify(view)}`).toBe(0);
   return view;
 }
+
+const atStart = (shown: View) => shown.scrollTop <= 1 && shown.firstRow === 0;
+const atEnd = (shown: View) => shown.toEnd <= 2;
 
 // A selection by hand from the first paragraph of answer `number` to its last line, copied.
 async function copyWhole(page: Page, number: number, text: string, toEnd: boolean): Promise<void> {
@@ -111,7 +116,7 @@ async function copyWhole(page: Page, number: number, text: string, toEnd: boolea
   if (toEnd) {
     await page.keyboard.press('End');
     await page.keyboard.press('End');
-    await settled(page, 'End twice');
+    await settled(page, 'End twice', atEnd);
   } else {
     for (let press = 0; press < 400 && !(await answer.locator('.chat-markdown').last().evaluate((markdown) => {
       const box = (markdown.closest('.chat-transcript-scroller') as HTMLElement).getBoundingClientRect();
@@ -159,14 +164,14 @@ async function keysReachTheEnds(page: Page): Promise<void> {
       await settled(page, `round ${round}: wheel spin up`);
     }
     await page.keyboard.press('Home');
-    const top = await settled(page, `round ${round}: Home`);
+    const top = await settled(page, `round ${round}: Home`, atStart);
     expect(top.scrollTop, `Home, round ${round}`).toBeLessThanOrEqual(1);
     expect(top.firstRow).toBe(0);
     await page.keyboard.press('PageDown');
     const down = await settled(page, `round ${round}: Page Down after Home`);
     expect(down.scrollTop - top.scrollTop).toBeGreaterThanOrEqual(top.clientHeight / 2);
     await page.keyboard.press('End');
-    const end = await settled(page, `round ${round}: End`);
+    const end = await settled(page, `round ${round}: End`, atEnd);
     expect(end.toEnd, `End, round ${round}`).toBeLessThanOrEqual(2);
     await page.keyboard.press('PageUp');
     const up = await settled(page, `round ${round}: Page Up after End`);

@@ -259,14 +259,18 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
   // the view changes size, and WebKitGTK may even put back an older position
   // afterwards. The last reading is clamped to today's end first, so a view
   // that grew and pulled the offset back with it counts as no move at all.
-  const readScroll = useCallback(() => {
-    const element = scroller.current;
-    if (!element || !visible || !positioned.current) return;
+  const readUserMove = useCallback((element: HTMLElement) => {
     const max = Math.max(0, element.scrollHeight - element.clientHeight);
     const offset = element.scrollTop;
     const moved = Math.abs(offset - Math.min(lastOffset.current, max)) > 0.5;
     if (moved && performance.now() - lastUserInput.current < USER_SCROLL_MS) stick.current = max - offset <= STICK_PX;
     lastOffset.current = offset;
+    return { max, offset };
+  }, []);
+  const readScroll = useCallback(() => {
+    const element = scroller.current;
+    if (!element || !visible || !positioned.current) return;
+    const { max, offset } = readUserMove(element);
     if (stick.current && max - offset > STICK_PX) {
       pinToEnd(element);
       setAtEnd(true);
@@ -274,7 +278,7 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
     }
     setAtEnd(max - offset <= STICK_PX);
     takeAnchor();
-  }, [visible, pinToEnd]);
+  }, [visible, pinToEnd, readUserMove]);
   const userInput = useCallback(() => {
     lastUserInput.current = performance.now();
   }, []);
@@ -424,9 +428,14 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
     return () => observer.disconnect();
   }, [scrollToEnd]);
 
+  // A row measured between the user's scroll and its scroll event (a piece
+  // formatted in an animation frame) reads that scroll first: a Page Up
+  // pressed right after End is not taken back to the end.
   followGrowth.current = () => {
     const element = scroller.current;
-    if (element && visible && positioned.current && stick.current && distanceToEnd(element) > 1) pinToEnd(element);
+    if (!element || !visible || !positioned.current) return;
+    readUserMove(element);
+    if (stick.current && distanceToEnd(element) > 1) pinToEnd(element);
   };
 
   // Following the newest content while stuck to the end.
