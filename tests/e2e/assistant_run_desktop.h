@@ -58,9 +58,27 @@ inline ::testing::AssertionResult click_control(RunningChild& app, const std::st
     return shown && shown->viewable;
   });
   if (!viewable) return ::testing::AssertionFailure() << window_title << " is not on screen\n" << app.output();
-  const std::string click = fmt::format("timeout 30 xdotool mousemove {} {} click 1",
-                                        shown->area.x + control->area.x + control->area.width / 2,
-                                        shown->area.y + control->area.y + control->area.height / 2);
+  // Where the control shows on the screen, at a point no floating window of
+  // the app (the card, the overlay) covers: a user clicks what they see,
+  // near a control's start (where a field's text begins) before its middle.
+  const int y = shown->area.y + control->area.y + control->area.height / 2;
+  std::optional<int> x;
+  for (const double at : {0.1, 0.5, 0.25, 0.75, 0.9}) {
+    const int candidate = shown->area.x + control->area.x + static_cast<int>(control->area.width * at);
+    const auto covered = [&](const char* title) {
+      if (title == window_title) return false;
+      const auto floating = named_window(title);
+      return floating && floating->viewable && candidate >= floating->area.x &&
+             candidate < floating->area.x + floating->area.width && y >= floating->area.y &&
+             y < floating->area.y + floating->area.height;
+    };
+    if (!covered("Notification") && !covered("Recording")) {
+      x = candidate;
+      break;
+    }
+  }
+  if (!x) return ::testing::AssertionFailure() << name << " is covered by another window of the app\n" << app.output();
+  const std::string click = fmt::format("timeout 30 xdotool mousemove {} {} click 1", *x, y);
   if (std::system(click.c_str()) != 0) return ::testing::AssertionFailure() << click;
   return ::testing::AssertionSuccess();
 }

@@ -7,6 +7,7 @@
 // not in the tray only ("--autostart" is left out, the rest kept). The new
 // image holds no descriptor the old one opened.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <signal.h>
 
@@ -49,7 +50,13 @@ std::map<std::string, int> open_descriptors(pid_t pid) {
     if (std::stoi(fd->path().filename().string()) <= 2) continue;
     std::error_code unreadable;
     const auto target = std::filesystem::read_symlink(fd->path(), unreadable);
-    if (!unreadable) ++open[target.string()];
+    if (unreadable) continue;
+    std::string name = target.string();
+    // Every shared-memory file of a kind has one name: its inode tells the
+    // old image's from the ones the new image made for itself.
+    struct stat opened{};
+    if (name.starts_with("/memfd:") && ::stat(fd->path().c_str(), &opened) == 0) name += " #" + std::to_string(opened.st_ino);
+    ++open[name];
   }
   return open;
 }

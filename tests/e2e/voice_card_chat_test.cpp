@@ -19,7 +19,6 @@
 #include "e2e/assistant_run_desktop.h"
 #include "e2e/chat_app_desktop.h"
 #include "e2e/dictation_desktop.h"
-#include "support/eventually.h"
 #include "support/fake_language_model_server.h"
 #include "support/fake_volcengine_server.h"
 #include "support/files.h"
@@ -113,22 +112,27 @@ struct VoiceCardAndChat : test::DictationDesktop {
     if (!test::ChatAppDesktop::type(question) || !test::ChatAppDesktop::keys("Return")) {
       return ::testing::AssertionFailure() << "typing failed";
     }
-    const bool sent = test::eventually([&] {
-      const auto posts = chat_posts();
-      return !posts.empty() && posts.back().body.find(question) != std::string::npos;
-    });
+    // Read the app's output while waiting: a program whose output nobody reads stops once its pipe is full.
+    const bool sent = app->wait_until(
+        [&] {
+          const auto posts = chat_posts();
+          return !posts.empty() && posts.back().body.find(question) != std::string::npos;
+        },
+        60s);
     if (!sent) return ::testing::AssertionFailure() << "the chat did not send \"" << question << "\"\n" << app->output();
     return ::testing::AssertionSuccess();
   }
   // The stored conversation ends on answer `number`: the turn is over.
-  bool answered(int number) const {
+  bool answered(int number) {
     const std::string end = fmt::format("End of answer {}.", number);
-    return test::eventually([&] {
-      std::ifstream file(chat::chat_session_file(config_dir()));
-      const json stored = json::parse(file, nullptr, false);
-      if (!stored.is_object() || stored["messages"].empty()) return false;
-      return stored["messages"].back().dump().find(end) != std::string::npos;
-    });
+    return app->wait_until(
+        [&] {
+          std::ifstream file(chat::chat_session_file(config_dir()));
+          const json stored = json::parse(file, nullptr, false);
+          if (!stored.is_object() || stored["messages"].empty()) return false;
+          return stored["messages"].back().dump().find(end) != std::string::npos;
+        },
+        60s);
   }
 
   test::FakeLanguageModelServer voice;
@@ -176,7 +180,7 @@ TEST_F(VoiceCardAndChat, NeitherStopsTheOtherAndNothingStartedWhileACardWaitsGoe
   ASSERT_TRUE(test::wait_for_control(*app, "chat-approve", from)) << app->output();
   ASSERT_NO_FATAL_FAILURE(speak_until_card());
   ASSERT_TRUE(test::click_control(*app, "approval-allow", "Notification"));
-  ASSERT_TRUE(test::eventually([&] { return collected() == 1; })) << app->output();
+  ASSERT_TRUE(app->wait_until([&] { return collected() == 1; }, 60s)) << app->output();
   ASSERT_TRUE(app->wait_for_output("[AI Chat] Voice assistant record finalized", finalized + 2, 60s)) << app->output();
   ASSERT_TRUE(test::click_control(*app, "chat-approve", "Orvane"));
   ASSERT_TRUE(answered(3)) << app->output();
@@ -199,7 +203,7 @@ TEST_F(VoiceCardAndChat, NeitherStopsTheOtherAndNothingStartedWhileACardWaitsGoe
   // The voice card, never answered, ends on its own time: the model hears
   // that the user did not answer, nothing was sent, and the chat sends.
   const std::size_t asked = voice_posts().size();
-  ASSERT_TRUE(test::eventually([&] { return voice_posts().size() > asked; }, 150s)) << app->output();
+  ASSERT_TRUE(app->wait_until([&] { return voice_posts().size() > asked; }, 150s)) << app->output();
   const json sent = json::parse(voice_posts()[asked].body);
   const std::string result = sent["messages"].back()["content"].get<std::string>();
   EXPECT_NE(result.find("the user did not answer it"), std::string::npos) << result;
