@@ -109,6 +109,11 @@ struct VoiceCardAndChat : test::DictationDesktop {
   // The question typed into the composer and sent with Return: true once the chat's model got it.
   ::testing::AssertionResult ask(const std::string& question) {
     if (auto clicked = test::click_control(*app, "chat-input", "Orvane"); !clicked) return clicked;
+    // Types once the field has the keyboard: the window manager moves it a
+    // moment after the click, and keys before that go to the card.
+    if (!test::wait_for_control(*app, "chat-input", 0, true)) {
+      return ::testing::AssertionFailure() << "the chat's input never took the keyboard\n" << app->output();
+    }
     if (!test::ChatAppDesktop::type(question) || !test::ChatAppDesktop::keys("Return")) {
       return ::testing::AssertionFailure() << "typing failed";
     }
