@@ -34,8 +34,7 @@ class EventBus;
 
 namespace orvane::chat {
 
-class ApprovalSlot;
-using ChatApprovalSlot = ApprovalSlot;
+class ChatApprovalSlot;
 
 inline constexpr std::uint32_t kMaxChatIterations = 40;
 

@@ -737,7 +737,6 @@ export const zhCN = {
     },
   },
   overlay: {
-    answerCardFirst: "请先回答卡片",
     cancelTask: "取消任务",
     retryReasons: {
       connection: "断线",
