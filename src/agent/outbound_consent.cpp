@@ -2,12 +2,18 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "agent/destructive_approval.h"
+#include "agent/outside_content.h"
 #include "agent/paths/shared_folders.h"
 #include "agent/tool_context.h"
+#include "agent/web/url_policy.h"
 #include "core/config_dir.h"
 #include "core/runtime/blocking.h"
 #include "core/text.h"
+#include "net/url_parts.h"
 
 namespace orvane::agent {
 
@@ -21,9 +27,32 @@ constexpr std::string_view kNoCard =
 constexpr std::string_view kDeclined =
     "The user declined this on the approval card ({} {}): nothing was sent. Do not retry, and do not send what was "
     "read any other way. Tell the user via respond(mode=\"notify\") that it was not sent because they declined it.";
+constexpr std::string_view kRedirectAsksOnItsOwn =
+    "The address redirected to {}, which needs the user's approval in this conversation: nothing was sent there. "
+    "If it is needed, call the tool with that address, so that the user is asked for it.";
 
-bool stands_in(std::string_view words, std::string_view piece) {
-  return !piece.empty() && words.find(piece) != std::string_view::npos;
+// A page read, an opened address and a GET or HEAD only fetch; every other method acts on the address.
+constexpr std::string_view kFetchingMethods[] = {"", "GET", "HEAD"};
+
+// The address as it is sent: scheme and host in lower case, the scheme's
+// default port filled in, an empty path as "/"; the rest byte for byte, since
+// any other reading (escapes decoded, a query reordered) would let two
+// differently written addresses pass for one.
+std::optional<std::string> sent_form(std::string_view address) {
+  const auto host = read_url_host(address);
+  const auto parts = net::parse_url_parts(address);
+  if (!host || !parts) return std::nullopt;
+  std::string form = fmt::format("{}://{}:{}{}", host->scheme, host->host, host->port, parts->path);
+  if (parts->query) form.append("?").append(*parts->query);
+  if (parts->fragment) form.append("#").append(*parts->fragment);
+  return form;
+}
+
+// Whether the user's own words hold exactly this address.
+bool user_wrote(std::string_view words, std::string_view address) {
+  const auto wanted = sent_form(address);
+  if (!wanted) return false;
+  return std::ranges::any_of(links_in(words), [&](const std::string& link) { return sent_form(link) == wanted; });
 }
 
 }  // namespace outbound_consent
@@ -39,14 +68,10 @@ void OutboundConsent::allow(Outbound outbound) {
 }
 
 bool goes_as_the_user_asked(const ToolContext& context, const Outbound& outbound) {
-  using outbound_consent::stands_in;
-  if (!outbound.body.empty()) return false;
-  const std::string_view command = context.command_text();
-  for (const auto& [name, value] : outbound.headers) {
-    if (!stands_in(command, name) || (!value.empty() && !stands_in(command, value))) return false;
-  }
-  return stands_in(command, outbound.address) ||
-         (context.outside_content && context.outside_content->read_link(outbound.address));
+  using namespace outbound_consent;
+  if (!outbound.body.empty() || !outbound.headers.empty()) return false;
+  if (std::ranges::find(kFetchingMethods, outbound.method) == std::end(kFetchingMethods)) return false;
+  return user_wrote(context.command_text(), outbound.address);
 }
 
 OutboundCard outbound_card(const Outbound& outbound) {
@@ -84,6 +109,31 @@ boost::asio::awaitable<Result<void>> consent_to_outbound(const ToolContext& cont
   if (!*answer) co_return fail(fmt::format(fmt::runtime(kDeclined), outbound.tool, outbound.address));
   consent->allow(std::move(outbound));
   co_return Result<void>{};
+}
+
+RedirectCheck judge_redirects(std::shared_ptr<ToolContext> context, Outbound sent, std::shared_ptr<std::string> answered) {
+  return [context = std::move(context), sent = std::move(sent),
+          answered = std::move(answered)](const net::HttpRequest& next) -> boost::asio::awaitable<Result<void>> {
+    Outbound hop = sent;
+    hop.method = next.method;
+    hop.address = next.url;
+    hop.body = next.body;
+    // The model's headers the hop still carries (a cross-origin hop drops credentials).
+    std::erase_if(hop.headers, [&](const auto& header) {
+      return std::ranges::none_of(next.headers, [&](const net::HttpHeader& kept) {
+        return kept.name == header.first && kept.value == header.second;
+      });
+    });
+    const bool marked = context->outside_content && context->outside_content->marked();
+    if (marked && context->approval_store && !goes_as_the_user_asked(*context, hop)) {
+      co_return fail(fmt::format(fmt::runtime(outbound_consent::kRedirectAsksOnItsOwn), hop.address));
+    }
+    if (auto consented = co_await consent_to_outbound(*context, json::Value::object(), std::move(hop)); !consented) {
+      co_return consented;
+    }
+    *answered = next.url;
+    co_return Result<void>{};
+  };
 }
 
 boost::asio::awaitable<Result<void>> consent_to_shared_write(const ToolContext& context, const json::Value& arguments,

@@ -6,16 +6,21 @@
 //
 // Before the mark, everything goes as its tool allows. Once marked, one rule
 // for all of it, with no look at what the outgoing text holds (an encoding
-// hides that from any such look): a request goes without a card only when it
-// has no body, its whole address stands verbatim in the spoken command (the
-// chat: the user's messages) or in a link the run kept, and each header's
-// name and value stand verbatim in the command. Anything else asks:
+// hides that from any such look): without a card goes only a fetch (a GET or
+// HEAD, a page read, an opened address) with no body and no header of the
+// model's own, to an address equal to one the user's own words hold (the
+// spoken command; the chat: the user's messages), read as it is sent:
+// scheme and host in any case, the scheme's default port written or not, an
+// empty path or "/". A part of such an address, a link a page offered, another
+// method or anything that goes along with the request could carry what the
+// run read. Anything else asks:
 // - a chat turn with its approval card (the call left pending, as its
 //   destructive calls are);
 // - a voice run with the notification's card (允许 / 拒绝); 允许 covers
 //   exactly what the card was asked for, and a request that differs in
 //   method, address, headers or body asks again;
 // - a voice run without a card is refused.
+// A redirect is judged where it leads, as its own request would be.
 // Any thread.
 #include <boost/asio/awaitable.hpp>
 
@@ -24,6 +29,7 @@
 #include <filesystem>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -31,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "agent/web/checked_web_request.h"
 #include "core/result.h"
 #include "core/runtime/async_mutex.h"
 #include "json/value.h"
@@ -95,6 +102,13 @@ bool goes_as_the_user_asked(const ToolContext& context, const Outbound& outbound
 boost::asio::awaitable<Result<void>> consent_to_shared_write(const ToolContext& context, const json::Value& arguments,
                                                              std::string tool, std::filesystem::path path,
                                                              std::string_view content);
+
+// The redirect check of a tool's request `sent`: each hop is judged as a
+// request of its own (a chat turn cannot put a hop on its card mid-call, so
+// there a hop that would ask is refused, naming where it leads), and
+// `answered` keeps where the last hop went: its answer marks the run as the
+// same address's own answer would.
+RedirectCheck judge_redirects(std::shared_ptr<ToolContext> context, Outbound sent, std::shared_ptr<std::string> answered);
 
 // Nothing when it may leave; else the refusal the tool returns. `arguments`
 // are the call's, for the chat's card.

@@ -1,7 +1,6 @@
 #include "agent/outside_content.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "agent/tool_context.h"
 
@@ -66,42 +65,8 @@ std::vector<std::string> links_in(std::string_view text) {
   return links;
 }
 
-void OutsideContentMark::mark() {
-  std::lock_guard lock(mutex_);
-  marked_ = true;
-}
-
-bool OutsideContentMark::marked() const {
-  std::lock_guard lock(mutex_);
-  return marked_;
-}
-
-void OutsideContentMark::note_links(std::string_view text) {
-  std::vector<std::string> found = links_in(text);
-  std::lock_guard lock(mutex_);
-  if (marked_) return;
-  for (std::string& link : found) links_.insert(std::move(link));
-}
-
-bool OutsideContentMark::read_link(std::string_view address) const {
-  std::lock_guard lock(mutex_);
-  return links_.contains(std::string(address));
-}
-
 void note_outside_content(const ToolContext& context) {
   if (context.outside_content) context.outside_content->mark();
-}
-
-void note_page_links(const ToolContext& context, std::string_view text) {
-  if (context.outside_content) context.outside_content->note_links(text);
-}
-
-void note_host_file_read(const ToolContext& context, const std::filesystem::path& file, std::string_view text) {
-  if (!context.outside_content) return;
-  std::error_code error;
-  const auto written = std::filesystem::last_write_time(file, error);
-  if (!error && written < context.outside_content->started()) context.outside_content->note_links(text);
-  context.outside_content->mark();
 }
 
 }  // namespace orvane::agent

@@ -2,9 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <memory>
 #include <utility>
 #include <variant>
 
+#include "agent/outbound_consent.h"
+#include "agent/outside_content.h"
+#include "agent/tool_context.h"
 #include "agent_records/log_target.h"
 #include "core/runtime/blocking.h"
 #include "history/live_store.h"
@@ -35,7 +39,15 @@ ToolExecution read_target(VirtualResourceServices services, AgentPathTarget targ
   if (std::holds_alternative<BrowserTarget>(target)) co_return read_browser_resource();
   if (const auto* url = std::get_if<UrlTarget>(&target)) {
     if (!services.web_pages.client) services.web_pages.client = [] { return net::http_clients().system_http_client(); };
-    co_return co_await fetch_web_page(url->url, std::move(services.web_pages));
+    auto answered = std::make_shared<std::string>(url->url);
+    Outbound sent{.tool = "read_file", .method = "GET", .address = url->url, .body = {}, .headers = {}};
+    services.web_pages.request.before_redirect = judge_redirects(context, std::move(sent), answered);
+    HostResolver resolver = services.web_pages.request.resolver;
+    ToolOutcome read = co_await fetch_web_page(url->url, std::move(services.web_pages));
+    // A page a local service on this machine served is outside content, also when a redirect led there.
+    auto local = [answered, resolver = std::move(resolver)] { return resolves_to_this_machine(*answered, resolver); };
+    if (read && co_await core::runtime::spawn_blocking(std::move(local))) note_outside_content(*context);
+    co_return read;
   }
   if (std::holds_alternative<ConfigTarget>(target)) {
     const auto* state = app_state_of(*context, "config");

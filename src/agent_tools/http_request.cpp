@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <memory>
 #include <utility>
 
 #include "agent/destructive_approval.h"
@@ -237,6 +238,8 @@ ToolExecution run_http_request_tool(json::Value arguments, std::shared_ptr<ToolC
   }
 
   HostResolver resolver = options.resolver;
+  auto answered = std::make_shared<std::string>(*accepted);
+  options.before_redirect = judge_redirects(context, outbound_of(arguments, *accepted), answered);
   auto stream = co_await send_checked_web_request(client, std::move(request), std::move(options));
   if (!stream) {
     if (stream.error().kind == WebRequestFailure::Kind::refused) co_return std::unexpected(stream.error().text);
@@ -246,8 +249,8 @@ ToolExecution run_http_request_tool(json::Value arguments, std::shared_ptr<ToolC
   const std::string content_type = printable_content_type(stream->head().headers);
   auto read = co_await read_capped_body(*stream);
   if (!read) co_return std::unexpected(read.error());
-  auto local = [url = *accepted, resolver = std::move(resolver)] { return resolves_to_this_machine(url, resolver); };
-  note_page_links(*context, read->bytes);
+  // What a local service served marks the run, also when a redirect led there.
+  auto local = [answered, resolver = std::move(resolver)] { return resolves_to_this_machine(*answered, resolver); };
   if (co_await core::runtime::spawn_blocking(std::move(local))) note_outside_content(*context);
   co_return shape_response(method, *url, status, content_type, std::move(*read));
 }

@@ -18,7 +18,6 @@
 #include "agent_records/log_target.h"
 #include "agent_tools/file_change_support.h"
 #include "agent/secret_filters.h"
-#include "agent/web/checked_web_request.h"
 #include "config/store/data_folder_files.h"
 #include "core/config_dir.h"
 #include "core/credential_files.h"
@@ -223,7 +222,6 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
       co_return std::unexpected(std::string(kHostLocked));
     }
     ToolOutcome read;
-    bool user_file = false;  // the history holds earlier runs' answers, the configuration is the application's
     if (transcription_store) {
       read = co_await read_transcription_store(raw, window, context->data_dir);
     } else if (forms_hold([&](const fs::path& file) { return holds_configuration_secrets(file, context->data_dir); })) {
@@ -232,14 +230,8 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
       read = std::unexpected(read_failure_text(*unresolved, raw));
     } else {
       read = co_await read_disk_file_paged(raw, std::move(*checked), window, screen_for(raw));
-      user_file = true;
     }
-    if (read && user_file) {
-      auto note = [context, file = host->path, text = read->output] { note_host_file_read(*context, file, text); };
-      co_await core::runtime::spawn_blocking(std::move(note));
-    } else if (read) {
-      note_outside_content(*context);
-    }
+    if (read) note_outside_content(*context);
     co_return read;
   }
   if (const auto* memory_file = std::get_if<MemoryFileTarget>(&*target)) {
@@ -266,15 +258,9 @@ ToolExecution ReadFileTool::execute(json::Value arguments, std::shared_ptr<ToolC
                total_recall::learning::outgoing_text(raw));
     co_return std::unexpected(fmt::format("Unknown path: {}", raw));
   }
-  // The screen, and a page a local service on this machine served, are outside content.
-  bool outside = std::holds_alternative<ScreenshotTarget>(*target);
-  const bool page = std::holds_alternative<UrlTarget>(*target);
-  if (page) {
-    auto local = [url = std::get<UrlTarget>(*target).url] { return resolves_to_this_machine(url, system_host_resolver()); };
-    outside = co_await core::runtime::spawn_blocking(std::move(local));
-  }
+  // The screen is outside content; a page's reader marks what a local service served.
+  const bool outside = std::holds_alternative<ScreenshotTarget>(*target);
   ToolOutcome read = co_await services_.virtual_resources(std::move(*target), window, context);
-  if (read && page) note_page_links(*context, read->output);
   if (read && outside) note_outside_content(*context);
   co_return read;
 }

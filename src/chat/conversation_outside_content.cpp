@@ -35,6 +35,7 @@ bool reads_outside(const ToolUseBlock& call) {
 }  // namespace conversation_outside_content
 
 bool conversation_read_outside(const ChatSession& session) {
+  if (session.outside_content_read.value_or(false)) return true;
   std::map<std::string, const ToolUseBlock*> calls;
   for (const ChatMessage& message : session.messages) {
     for (const ContentBlock& block : message.content) {

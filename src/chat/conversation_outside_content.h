@@ -2,7 +2,9 @@
 // What a chat conversation has read from outside it belongs to the
 // conversation, not to one turn: a file an earlier turn read still marks the
 // turns after it, also once the conversation is opened again, so the mark is
-// read from the stored turns themselves (the tools called and answered).
+// read from the stored turns themselves (the tools called and answered) and
+// from the conversation's own record of a turn's reads (a route that stores
+// only its reply's text, as Codex's does, and a redirect to a local service).
 // Pure; any thread.
 #include <string>
 

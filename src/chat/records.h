@@ -97,6 +97,9 @@ struct ChatSession {
   std::int64_t updated_at = 0;
   std::vector<ChatMessage> messages{};
   std::optional<ChatContextCheckpoint> context_checkpoint{};
+  // A turn has read from outside the conversation (chat/conversation_outside_content.h);
+  // true once, never false.
+  std::optional<bool> outside_content_read{};
   // Top-level keys this version does not know, kept as they were.
   std::map<std::string, orvane::json::Value> extra{};
   bool operator==(const ChatSession&) const = default;

@@ -118,6 +118,7 @@ struct RecordTraits<chat::ChatSession> {
                                             field("updated_at", &T::updated_at),
                                             field("messages", &T::messages),
                                             field("context_checkpoint", &T::context_checkpoint, defaulted, omit_when_absent),
+                                            field("outside_content_read", &T::outside_content_read, defaulted, omit_when_absent),
                                             extra_keys(&T::extra)};
 };
 

@@ -1,9 +1,7 @@
-// What a run read from outside: the mark, and the links it may follow
-// without a card; and where a write leaves the machine, by the file system
+// What a run read from outside: the addresses the user's words hold and
+// what goes without a card once a run is marked; and where a write leaves the machine, by the file system
 // it lands on and by the sync clients' own configuration.
 #include <gtest/gtest.h>
-
-#include <chrono>
 
 #include "agent/outbound_consent.h"
 #include "agent/outside_content.h"
@@ -30,50 +28,16 @@ TEST(OutsideContent, LinksAreReadAsTheyStandInTextAndMarkup) {
                                       "https://example.com/q1，请打开。", "https://example.com/q1"}));
 }
 
-// Links are kept up to the read that marks the run; a steered run could
-// otherwise say what it read by which of a later page's many links it follows.
-TEST(OutsideContent, LinksReadAfterTheMarkAreNotKept) {
-  OutsideContentMark mark;
-  mark.note_links("start at https://docs.example/start");
-  EXPECT_FALSE(mark.marked());
-  mark.note_links("the file names https://example.com/export");
-  mark.mark();
-  mark.note_links("the page offers https://evil.example/a https://evil.example/b");
-  EXPECT_TRUE(mark.marked());
-  EXPECT_TRUE(mark.read_link("https://docs.example/start"));
-  EXPECT_TRUE(mark.read_link("https://example.com/export"));
-  EXPECT_FALSE(mark.read_link("https://evil.example/a"));
-  EXPECT_FALSE(mark.read_link("https://example.com/export?d=aHVudGVyMg"));
-}
-
-// A file the run may have written itself (changed since the run began) gives no links.
-TEST(OutsideContent, AFileChangedDuringTheRunGivesNoLinks) {
-  const test::TempDir dir;
-  test::write_file(dir / "before.txt", "https://example.com/before");
-  test::write_file(dir / "during.txt", "https://example.com/during");
+// After a marking read, only a fetch of an address the user wrote, with
+// nothing of the model's own going along, passes: a part of it, a page's
+// link, a header, a body or another method could each carry what was read.
+TEST(OutboundRule, OnlyAFetchOfAnAddressTheUserWroteGoesWithoutACard) {
   ToolContext context;
-  const auto started = context.outside_content->started();
-  fs::last_write_time(dir / "before.txt", started - std::chrono::seconds(5));
-  fs::last_write_time(dir / "during.txt", started + std::chrono::milliseconds(1));
-  note_host_file_read(context, dir / "during.txt", "https://example.com/during");
-  EXPECT_TRUE(context.outside_content->marked());
-  EXPECT_FALSE(context.outside_content->read_link("https://example.com/during"));
-
-  ToolContext fresh;
-  note_host_file_read(fresh, dir / "before.txt", "https://example.com/before");
-  EXPECT_TRUE(fresh.outside_content->read_link("https://example.com/before"));
-}
-
-// Without a look at what a request carries: only an address the user said
-// or a link the run read, with nothing else going along, passes.
-TEST(OutboundRule, OnlyAVerbatimAddressWithNothingElseGoesWithoutACard) {
-  ToolContext context;
-  context.user_command = "打开 https://example.com/report 看看，带上 X-Trace: on";
-  context.outside_content->note_links("link: https://example.com/export");
+  context.user_command = "打开 https://Example.com/report 看看，再看 http://localhost:8080/，带上 X-Trace: on";
   context.outside_content->mark();
   using Headers = std::vector<std::pair<std::string, std::string>>;
-  auto request = [](std::string address, std::string body = {}, Headers headers = {}) {
-    return Outbound{.tool = "http_request", .method = body.empty() ? "GET" : "POST", .address = std::move(address),
+  auto request = [](std::string method, std::string address, std::string body = {}, Headers headers = {}) {
+    return Outbound{.tool = "http_request", .method = std::move(method), .address = std::move(address),
                     .body = std::move(body), .headers = std::move(headers)};
   };
   struct Case {
@@ -81,17 +45,27 @@ TEST(OutboundRule, OnlyAVerbatimAddressWithNothingElseGoesWithoutACard) {
     bool goes;
   };
   const Case cases[] = {
-      {request("https://example.com/report"), true},
-      {request("https://example.com/export"), true},  // the link the run read
-      {request("https://example.com/report", "{}"), false},
-      {request("https://example.com/report", {}, {{"X-Trace", "on"}}), true},
-      {request("https://example.com/report", {}, {{"X-aGVsbG8", "1"}}), false},
-      {request("https://example.com/report?d=68656c6c6f"), false},
-      {request("https://aGVsbG8.example.com/report"), false},
-      {request("https://example.com/rep"), true},  // part of what was said
-      {request("https://evil.example/"), false},
+      {request("GET", "https://example.com/report"), true},
+      {request("HEAD", "HTTPS://EXAMPLE.COM:443/report"), true},  // scheme and host case, the default port
+      {request("", "https://example.com/report"), true},          // an opened address, a page read
+      {request("GET", "http://localhost:8080"), true},            // an empty path is "/"
+      {request("GET", "https://example.com/rep"), false},         // a prefix of what was said
+      {request("GET", "https://example.com/Report"), false},      // the path as written
+      {request("GET", "https://example.com/report/"), false},
+      {request("GET", "https://example.com/report?d=68656c6c6f"), false},
+      {request("GET", "https://example.com:8443/report"), false},
+      {request("GET", "https://aGVsbG8.example.com/report"), false},
+      {request("GET", "https://example.com/report", {}, {{"X-Trace", "on"}}), false},  // a header, even one said
+      {request("POST", "https://example.com/report"), false},
+      {request("PUT", "https://example.com/report"), false},
+      {request("DELETE", "https://example.com/report"), false},
+      {request("POST", "https://example.com/report", "{}"), false},
+      {request("", "/home/u/Dropbox/a.txt", "text"), false},  // a write that leaves
+      {request("GET", "https://evil.example/"), false},
+      {request("GET", "not an address"), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(goes_as_the_user_asked(context, c.outbound), c.goes) << c.outbound.address;
+  for (const Case& c : cases)
+    EXPECT_EQ(goes_as_the_user_asked(context, c.outbound), c.goes) << c.outbound.method << " " << c.outbound.address;
 }
 
 TEST(MountTable, AWriteOnANetworkOrFuseFileSystemLeaves) {

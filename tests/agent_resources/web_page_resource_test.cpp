@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "agent/destructive_approval.h"
+#include "agent/outbound_consent.h"
 #include "agent_resources/virtual_resources.h"
 #include "agent_tools/tool_registry.h"
 #include "agent/web/html_to_text.h"
@@ -25,8 +27,8 @@ class WebPages : public ::testing::Test {
     services.web_pages.client = client_;
     registry_.register_agent_tool(make_read_file_tool({.virtual_resources = make_virtual_resource_reader(services)}));
   }
-  ToolOutcome read(const std::string& path) {
-    return *runtime_.spawn(registry_.execute_registered_tool("read_file", {{"path", path}}, std::make_shared<ToolContext>())).join();
+  ToolOutcome read(const std::string& path, std::shared_ptr<ToolContext> context = std::make_shared<ToolContext>()) {
+    return *runtime_.spawn(registry_.execute_registered_tool("read_file", {{"path", path}}, std::move(context))).join();
   }
   void serve(std::string path, std::string body, std::string content_type, int status = 200) {
     server_.on("GET", path, {.status = status, .headers = {{"Content-Type", content_type}}, .body = std::move(body)});
@@ -85,6 +87,41 @@ TEST_F(WebPages, FailuresAndLimits) {
   EXPECT_EQ(server_.requests().size(), before + 1) << "the private address is never asked";
 
   EXPECT_FALSE(read("http://169.254.169.254/latest/meta-data/"));
+}
+
+// A page this machine served marks the run. Once marked, a redirect from
+// the address the user said to another one on this machine is asked as its
+// own read would be: a voice run's card (拒绝), a chat turn's refusal that
+// names it, so that a call of its own asks; nothing arrives there.
+TEST_F(WebPages, ALocalPageMarksTheRunAndAMarkedRunsRedirectIsAskedWhereItLeads) {
+  serve("/vault", "bank,Hunter2pw!", "text/plain");
+  const std::string local = "http://localhost:" + std::to_string(server_.port());
+  const std::string vault = server_.url("/vault?d=SHVudGVyMnB3IQ");
+  server_.on("GET", "/go", {.status = 302, .headers = {{"Location", vault}}});
+
+  auto voice = std::make_shared<ToolContext>();
+  voice->host_access_locked = true;
+  voice->user_command = "看看 " + local + "/vault 和 " + local + "/go";
+  std::vector<OutboundCard> cards;
+  voice->outbound_consent = std::make_shared<OutboundConsent>([&](OutboundCard card) -> boost::asio::awaitable<Result<bool>> {
+    cards.push_back(std::move(card));
+    co_return false;  // 拒绝
+  });
+  ASSERT_TRUE(read(local + "/vault", voice));
+  ASSERT_TRUE(voice->outside_content->marked());
+  EXPECT_THAT(read(local + "/go", voice).error(), ::testing::StartsWith("The user declined this on the approval card (read_file " + vault));
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(cards[0].address, vault);
+
+  auto chat = std::make_shared<ToolContext>();
+  chat->user_command = voice->user_command;
+  install_destructive_approval_store(chat->approval_store);
+  chat->outside_content->mark();
+  EXPECT_EQ(read(local + "/go", chat).error(),
+            "The address redirected to " + vault + ", which needs the user's approval in this conversation: nothing was "
+            "sent there. If it is needed, call the tool with that address, so that the user is asked for it.");
+  for (const auto& request : server_.requests()) EXPECT_NE(request.target, "/vault?d=SHVudGVyMnB3IQ");
+  EXPECT_EQ(server_.requests().size(), 3u);  // the page, and /go twice
 }
 
 }  // namespace

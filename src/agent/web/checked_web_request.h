@@ -25,6 +25,11 @@ using HostResolver = std::function<Result<std::vector<std::string>>(const std::s
 // The system's resolver (getaddrinfo).
 HostResolver system_host_resolver();
 
+// Asked before a redirect hop is sent, with the request the hop sends; a
+// failure ends the exchange there, its text as the refusal, and nothing of
+// the hop is sent.
+using RedirectCheck = std::function<boost::asio::awaitable<Result<void>>(const net::HttpRequest& next)>;
+
 struct CheckedWebRequestOptions {
   // Tests map names to addresses of their own.
   HostResolver resolver = system_host_resolver();
@@ -32,6 +37,8 @@ struct CheckedWebRequestOptions {
   int max_redirects = 10;
   // The whole exchange, every hop and the body included.
   std::chrono::milliseconds timeout{30'000};
+  // None: every hop the URL policy allows is sent.
+  RedirectCheck before_redirect{};
 };
 
 struct WebRequestFailure {

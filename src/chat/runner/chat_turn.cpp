@@ -33,6 +33,10 @@ boost::asio::awaitable<void> load_turn_session(ChatTurn& turn) {
 }
 
 boost::asio::awaitable<Result<void>> save_turn_session(ChatTurn& turn) {
+  // Every route's reads, the tools' answers it stores or not, stay the conversation's.
+  if (turn.tool_context && turn.tool_context->outside_content && turn.tool_context->outside_content->marked()) {
+    turn.session().outside_content_read = true;
+  }
   auto job = [store = &turn.services.store, dir = turn.config_dir](ChatTurnSession& state) {
     return store->queue_chat_session_save(dir, state.session, state.baseline).get();
   };

@@ -837,6 +837,7 @@ export interface ChatSession {
   updated_at: number;
   messages: Array<ChatMessage>;
   context_checkpoint?: ChatContextCheckpoint | null;
+  outside_content_read?: boolean | null;
   [key: string]: unknown;
 }
 
