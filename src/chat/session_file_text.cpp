@@ -95,6 +95,7 @@ orvane::json::Value session_shell_value(const ChatSession& session) {
                           .updated_at = session.updated_at,
                           .messages = {},
                           .context_checkpoint = session.context_checkpoint,
+                          .outside_content_read = session.outside_content_read,
                           .extra = session.extra};
   orvane::json::Value value = orvane::json::write_value(shell);
   drop_pending_destructive_confirmation(value);
