@@ -2,8 +2,8 @@
 // Sending a request of the agent to the web so that no packet reaches an
 // address the URL policy refuses: the host's addresses are looked up first
 // and every one must be allowed, the transfer is pinned to exactly those
-// addresses, and redirects are followed here, each hop through the policy
-// and the same check. Through a proxy the proxy resolves the name; the local
+// addresses, and redirects are followed here, each hop through the policy,
+// the same check and the caller's own (a marked run asks where it leads). Through a proxy the proxy resolves the name; the local
 // look-up still refuses a name that resolves to a refused address.
 #include <boost/asio/awaitable.hpp>
 #include <chrono>
