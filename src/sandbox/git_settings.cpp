@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -197,6 +198,13 @@ std::vector<GitSettingsFile> git_settings_files(const std::filesystem::path& hom
         pending.emplace_back(fs::path(origin.substr(5)).lexically_normal(), 0);
       }
     }
+  }
+  // Where git looks by default, also when the listing failed (a file it cannot read): none is shown unfiltered.
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  for (const fs::path& usual : {fs::path("/etc/gitconfig"), home / ".gitconfig",
+                                (config_home != nullptr && *config_home == '/' ? fs::path(config_home) : home / ".config") /
+                                    "git/config"}) {
+    pending.emplace_back(usual.lexically_normal(), 0);
   }
   std::vector<GitSettingsFile> files;
   for (std::size_t next = 0; next < pending.size(); ++next) {

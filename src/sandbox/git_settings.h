@@ -31,9 +31,10 @@ struct GitSettingsFile {
 // The files the host's own git (/usr/bin/git, /usr/local/bin/git or
 // /bin/git; never one of PATH's, which the user's home may hold) reads of
 // the system's and the user's settings with the runner's environment, and
-// those their includes name (to a depth of 10, as git follows them), each
-// that exists once. A file git cannot read as settings has no text. Empty
-// without git.
+// those their includes name (to a depth of 10, as git follows them), with
+// the places git looks by default (/etc/gitconfig, ~/.gitconfig,
+// ~/.config/git/config), each that exists once. A file git cannot read as
+// settings has no text; without git, every one.
 std::vector<GitSettingsFile> git_settings_files(const std::filesystem::path& home);
 
 }  // namespace orvane::sandbox
