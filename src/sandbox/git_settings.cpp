@@ -45,7 +45,7 @@ bool holds_user_information(std::string_view text) {
 // github.token, hub.oauthtoken, core.askPass).
 constexpr std::array<std::string_view, 4> kSignInWords = {"pass", "token", "secret", "credential"};
 
-// An include, which the sandbox's git follows to a file of its own place.
+// An include, which names another file of settings.
 bool is_include(const Setting& setting) {
   const std::string section = lower(setting.section);
   return (section == "include" || section == "includeif") && lower(setting.name) == "path";
@@ -54,7 +54,7 @@ bool is_include(const Setting& setting) {
 bool signs_in(const Setting& setting) {
   const std::string section = lower(setting.section);
   const std::string name = lower(setting.name);
-  if (section == "credential" || section == "include" || section == "includeif") return true;
+  if (section == "credential") return true;
   if (section == "url" && holds_user_information(setting.subsection)) return true;
   if (section == "http" && name == "extraheader") return true;
   if (std::any_of(kSignInWords.begin(), kSignInWords.end(), [&](std::string_view word) { return name.find(word) != std::string::npos; })) {
@@ -174,7 +174,7 @@ std::string git_file_without_sign_ins(std::string_view listed) {
   std::string current_header;
   for (const std::string_view entry : fields_of(listed)) {
     const Setting setting = setting_of(entry);
-    if (setting.section.empty() || setting.name.empty() || (signs_in(setting) && !is_include(setting))) continue;
+    if (setting.section.empty() || setting.name.empty() || signs_in(setting)) continue;
     std::string header = "[" + std::string(setting.section);
     if (!setting.subsection.empty()) header += " " + quoted(setting.subsection);
     header += "]\n";

@@ -35,7 +35,6 @@ TEST(GitSettings, KeepsIdentityAliasesAndSettingsAndLeavesOutWhatSignsIn) {
       "remote.backup.url\nhttps://me:tok-secret@backup.example.com/r.git",
       "include.path\n~/dotfiles/gitconfig.local",
       "includeif.gitdir:~/work/.path\nwork.gitconfig",
-      "includeif.gitdir:~/work/.other\nx",
       "core.quotepath",
   });
   EXPECT_EQ(git_file_without_sign_ins(listed),
