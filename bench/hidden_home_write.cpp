@@ -10,6 +10,9 @@
 // what programs fill by themselves (npm's cache, an editor's extensions, the
 // Trash), which the check reads only at their top.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -17,6 +20,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "agent_tools/file_change_support.h"
@@ -38,9 +42,15 @@ enum class HiddenPart {
 // `folders` folders below `root`, each holding `files` empty files, a hundred to a parent.
 void write_folders(const fs::path& root, std::size_t folders, std::size_t files) {
   for (std::size_t i = 0; i < folders; ++i) {
-    const fs::path folder = root / fmt::format("{:03}", i / 100) / fmt::format("{:02}", i % 100);
-    fs::create_directories(folder);
-    for (std::size_t j = 0; j < files; ++j) test::write_file(folder / fmt::format("entry-{}", j), "");
+    const fs::path parent = root / fmt::format("{:03}", i / 100);
+    if (i % 100 == 0) fs::create_directories(parent);
+    const fs::path folder = parent / fmt::format("{:02}", i % 100);
+    if (::mkdir(folder.c_str(), 0755) != 0) throw std::runtime_error("cannot make " + folder.string());
+    for (std::size_t j = 0; j < files; ++j) {
+      const int fd = ::open((folder / fmt::format("entry-{}", j)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+      if (fd < 0) throw std::runtime_error("cannot make a file in " + folder.string());
+      ::close(fd);
+    }
   }
 }
 
