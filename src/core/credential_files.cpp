@@ -150,7 +150,34 @@ fs::path cache_home(const fs::path& home) {
   return folder != nullptr && *folder == '/' ? fs::path(folder) : home / ".cache";
 }
 
+// What programs fill and manage by themselves, below the home, below the
+// data home and below the cache home. pnpm's store and uv's cache hold the
+// files projects' node_modules and venvs hard-link; npm's cache and the
+// editors' extension folders tens of thousands of folders of packages.
+constexpr std::array<std::string_view, 6> kProgramDataBelowHome = {
+    ".npm/_cacache", ".vscode/extensions", ".vscode-insiders/extensions", ".vscode-oss/extensions",
+    ".vscode-server/extensions", ".cursor/extensions"};
+constexpr std::array<std::string_view, 2> kProgramDataBelowDataHome = {"pnpm/store", "Trash"};
+constexpr std::array<std::string_view, 1> kProgramDataBelowCacheHome = {"uv"};
+
 }  // namespace credential_files
+
+std::vector<std::filesystem::path> program_data_stores(const std::filesystem::path& home) {
+  namespace fs = std::filesystem;
+  using namespace credential_files;
+  std::vector<fs::path> stores;
+  for (std::string_view below : kProgramDataBelowHome) stores.push_back(home / below);
+  const char* data_variable = std::getenv("XDG_DATA_HOME");
+  std::vector<fs::path> data_homes = {home / ".local/share"};
+  if (data_variable != nullptr && *data_variable == '/') data_homes.emplace_back(data_variable);
+  for (const fs::path& data_home : data_homes) {
+    for (std::string_view below : kProgramDataBelowDataHome) stores.push_back(data_home / below);
+  }
+  for (const fs::path& cache : {home / ".cache", cache_home(home)}) {
+    for (std::string_view below : kProgramDataBelowCacheHome) stores.push_back(cache / below);
+  }
+  return stores;
+}
 
 std::vector<std::filesystem::path> link_targets_in(const std::vector<std::filesystem::path>& places,
                                                    const std::filesystem::path& home,
@@ -180,9 +207,11 @@ std::optional<FileIdentity> shared_file_identity(const std::filesystem::path& pa
   return FileIdentity{info.st_dev, info.st_ino};
 }
 
-bool names_file_in(const std::vector<std::filesystem::path>& places, FileIdentity identity) {
+bool names_file_in(const std::vector<std::filesystem::path>& places, FileIdentity identity,
+                   const std::vector<std::filesystem::path>& passed_over) {
   namespace fs = std::filesystem;
   bool named = false;
+  const std::set<FileIdentity> passed_over_folders = credential_files::folder_identities(passed_over);
   for (const fs::path& place : places) {
     struct stat info {};
     if (::stat(place.c_str(), &info) == 0 && S_ISREG(info.st_mode) && credential_files::identity_of(info) == identity) {
@@ -191,6 +220,7 @@ bool names_file_in(const std::vector<std::filesystem::path>& places, FileIdentit
   }
   walk_folders(places, [&](const fs::path&, int folder_fd, const struct stat& folder_info,
                            const std::vector<FolderEntry>& entries) {
+    if (passed_over_folders.contains(credential_files::identity_of(folder_info))) return WalkStep::skip;
     // A hard link lies on its file's own file system.
     if (folder_info.st_dev != identity.first) return WalkStep::enter;
     for (const FolderEntry& entry : entries) {

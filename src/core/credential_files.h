@@ -46,6 +46,13 @@ struct HomePrivatePlaces {
 };
 HomePrivatePlaces home_private_places(const std::filesystem::path& home);
 
+// Folders whose files one program fills and manages by itself, holding
+// neither the user's settings nor sign-ins: the package stores whose files
+// projects share as hard links (pnpm's store, uv's cache), npm's cache, the
+// editors' extensions and the Trash; also where $XDG_DATA_HOME and
+// $XDG_CACHE_HOME, when absolute, move them. As written; they need not exist.
+std::vector<std::filesystem::path> program_data_stores(const std::filesystem::path& home);
+
 // Where the links inside `places` lead (for a linked file, its folder as
 // well): a dotfiles folder behind ~/.config/git or ~/.config/autostart.
 // The walk goes breadth first and reads each folder's entries once, with
@@ -66,8 +73,11 @@ using FileIdentity = std::pair<dev_t, ino_t>;
 // hard link), following a link in its place; none otherwise.
 std::optional<FileIdentity> shared_file_identity(const std::filesystem::path& path);
 // A regular file in `places` (or one of them) is the file `identity` names:
-// a hard link of it. Looks only at the regular files, however many.
-bool names_file_in(const std::vector<std::filesystem::path>& places, FileIdentity identity);
+// a hard link of it. Looks only at the regular files, however many, and not
+// below the folders `passed_over` (program_data_stores: a project's hard
+// link into a package store is the package's file).
+bool names_file_in(const std::vector<std::filesystem::path>& places, FileIdentity identity,
+                   const std::vector<std::filesystem::path>& passed_over = {});
 
 // The text holds a private key in one of its common forms: a PEM block
 // ("-----BEGIN OPENSSH PRIVATE KEY-----", "-----BEGIN PGP PRIVATE KEY

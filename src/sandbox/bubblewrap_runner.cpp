@@ -235,6 +235,28 @@ void add_hidden_places(const SandboxHost& host, const fs::path& temp_root, Sandb
   std::erase_if(layout.hidden_dirs, already_closed);
 }
 
+// The git settings files where the command's git reads them. In a home
+// laid out, its hidden part is absent, links and all: a file git names
+// there is made where git names it. Elsewhere the links are the host's, and
+// a file is shown where they lead.
+void add_git_settings(const fs::path& home, SandboxLayout& layout) {
+  for (GitSettingsFile& file : git_settings_files(home)) {
+    fs::path place = file.canonical;
+    const fs::path below = file.written.lexically_relative(home);
+    if (!layout.home.empty() && !below.empty() && below.begin()->string().starts_with('.') && *below.begin() != "..") {
+      place = layout.home / below;
+    }
+    if (std::any_of(layout.git_settings.begin(), layout.git_settings.end(),
+                    [&](const SandboxTextFile& shown) { return shown.path == place; })) {
+      continue;
+    }
+    // Its text takes the place of what would close it: a second mount on one file fails.
+    std::erase(layout.private_files, place);
+    std::erase(layout.hidden_files, place);
+    layout.git_settings.push_back({place, std::move(file.text)});
+  }
+}
+
 void write_all(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
@@ -312,7 +334,7 @@ std::size_t closed_file_count(const SandboxLayout& layout) {
 
 std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const std::vector<std::string>& argv,
                                               int status_fd, int filter_fd, const std::vector<int>& empty_inputs,
-                                              int git_settings_fd) {
+                                              const std::vector<int>& git_settings_fds) {
   const std::string workspace = layout.workspace.string();
   const std::string private_temp = kSandboxPrivateTemp;
   std::vector<std::string> args = {
@@ -371,9 +393,8 @@ std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const
   // After the workspace, so that a workspace holding the configuration does not show it again.
   show_empty(layout.hidden_files);
   for (const fs::path& dir : layout.hidden_dirs) args.insert(args.end(), {"--tmpfs", dir.string()});
-  if (git_settings_fd >= 0 && !layout.git_settings_file.empty()) {
-    args.insert(args.end(), {"--ro-bind-data", std::to_string(git_settings_fd), layout.git_settings_file.string(),
-                             "--setenv", "GIT_CONFIG_NOSYSTEM", "1"});
+  for (std::size_t i = 0; i < layout.git_settings.size() && i < git_settings_fds.size(); ++i) {
+    args.insert(args.end(), {"--ro-bind-data", std::to_string(git_settings_fds[i]), layout.git_settings[i].path.string()});
   }
   // Last, once every mount point in it is made: what the command wrote there
   // would be lost with the sandbox. A workspace that holds the home stays writable.
@@ -416,10 +437,7 @@ Result<SandboxLayout> sandbox_layout(const fs::path& current_dir, const std::str
   SandboxLayout layout{.workspace = workspace_path, .runtime_dir = runtime_dir_of(host), .current_dir = current_dir};
   add_hidden_places(host, *temp_root, layout);
   const std::optional<fs::path> home = host.home.empty() ? core::home_dir() : host.home;
-  if (home) {
-    layout.git_settings = git_settings_without_sign_ins(listed_git_settings(current_dir));
-    if (!layout.git_settings.empty()) layout.git_settings_file = (layout.home.empty() ? *home : layout.home) / ".gitconfig";
-  }
+  if (home) add_git_settings(*home, layout);
   return layout;
 }
 
@@ -442,15 +460,17 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   if (auto opened = empty_inputs.open(closed_file_count(layout)); !opened) {
     return fail("cannot open /dev/null for the sandbox's closed files: " + opened.error());
   }
-  Descriptor git_settings;
-  if (!layout.git_settings.empty()) {
-    git_settings.fd = ::memfd_create("orvane-git-settings", MFD_CLOEXEC);
-    if (git_settings.fd < 0) return fail("cannot hold the git settings for the sandbox: " + core::system_error_text(errno));
-    write_all(git_settings.fd, layout.git_settings);
-    ::lseek(git_settings.fd, 0, SEEK_SET);
+  std::vector<Descriptor> git_settings(layout.git_settings.size());
+  std::vector<int> git_settings_fds;
+  for (std::size_t i = 0; i < layout.git_settings.size(); ++i) {
+    git_settings[i].fd = ::memfd_create("orvane-git-settings", MFD_CLOEXEC);
+    if (git_settings[i].fd < 0) return fail("cannot hold the git settings for the sandbox: " + core::system_error_text(errno));
+    write_all(git_settings[i].fd, layout.git_settings[i].text);
+    ::lseek(git_settings[i].fd, 0, SEEK_SET);
+    git_settings_fds.push_back(git_settings[i].fd);
   }
   std::vector<std::string> args =
-      bubblewrap_arguments(layout, argv, status.write, filter_fd.fd, empty_inputs.fds, git_settings.fd);
+      bubblewrap_arguments(layout, argv, status.write, filter_fd.fd, empty_inputs.fds, git_settings_fds);
   args.insert(args.begin(), bwrap->string());
   std::vector<char*> c_args;
   for (auto& arg : args) c_args.push_back(arg.data());
@@ -464,7 +484,7 @@ Result<int> run_assistant_sandbox_runner(const std::vector<std::string>& argv, c
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, status.write, status.write);
   for (int fd : empty_inputs.fds) posix_spawn_file_actions_adddup2(&actions, fd, fd);
-  if (git_settings.fd >= 0) posix_spawn_file_actions_adddup2(&actions, git_settings.fd, git_settings.fd);
+  for (int fd : git_settings_fds) posix_spawn_file_actions_adddup2(&actions, fd, fd);
   posix_spawn_file_actions_adddup2(&actions, errors.write, STDERR_FILENO);
   pid_t child = -1;
   const int spawned = ::posix_spawn(&child, c_args[0], &actions, nullptr, c_args.data(), environ);

@@ -48,6 +48,14 @@ struct SandboxLink {
   bool operator==(const SandboxLink&) const = default;
 };
 
+// A file the sandbox shows with a text of its own, read-only.
+struct SandboxTextFile {
+  std::filesystem::path path;
+  std::string text;
+
+  bool operator==(const SandboxTextFile&) const = default;
+};
+
 // Where one run's folders are, all absolute and canonical. The home is
 // closed by default: an empty folder of the sandbox's own with its visible
 // entries shown again, so that its hidden entries cost nothing, however
@@ -91,10 +99,12 @@ struct SandboxLayout {
   // again. Only those that exist and that nothing else closes.
   std::vector<std::filesystem::path> hidden_files{};
   std::vector<std::filesystem::path> hidden_dirs{};
-  // The user's git settings without what signs in (git_settings.h), which
-  // the command's git reads as ~/.gitconfig; empty: none.
-  std::filesystem::path git_settings_file{};
-  std::string git_settings{};
+  // The files of the user's and the system's git settings, each without
+  // what signs in (git_settings.h), where the command's git reads it: in
+  // its own place, or as git names it in the home's hidden part when the
+  // home is laid out (that part is absent there). They take the place of
+  // what would close them.
+  std::vector<SandboxTextFile> git_settings{};
 };
 
 // The layout of one run, as the runner finds it now: the workspace checked
@@ -109,10 +119,10 @@ std::size_t closed_file_count(const SandboxLayout& layout);
 // The bubblewrap argument vector for one run (without the bwrap program
 // itself). `empty_inputs`: closed_file_count descriptors open at their end
 // (on /dev/null), which bubblewrap reads and closes, one for each closed file.
-// `git_settings_fd`: a descriptor at the start of the layout's git settings
-// (-1: none given, and git reads no settings of the user's).
+// `git_settings_fds`: one descriptor at the start of each of the layout's
+// git settings files, in their order (fewer: the others are left out).
 std::vector<std::string> bubblewrap_arguments(const SandboxLayout& layout, const std::vector<std::string>& argv,
                                               int status_fd, int filter_fd, const std::vector<int>& empty_inputs,
-                                              int git_settings_fd = -1);
+                                              const std::vector<int>& git_settings_fds = {});
 
 }  // namespace orvane::sandbox

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -42,10 +45,16 @@ bool holds_user_information(std::string_view text) {
 // github.token, hub.oauthtoken, core.askPass).
 constexpr std::array<std::string_view, 4> kSignInWords = {"pass", "token", "secret", "credential"};
 
+// An include, which names another file of settings.
+bool is_include(const Setting& setting) {
+  const std::string section = lower(setting.section);
+  return (section == "include" || section == "includeif") && lower(setting.name) == "path";
+}
+
 bool signs_in(const Setting& setting) {
   const std::string section = lower(setting.section);
   const std::string name = lower(setting.name);
-  if (section == "credential" || section == "include" || section == "includeif") return true;
+  if (section == "credential") return true;
   if (section == "url" && holds_user_information(setting.subsection)) return true;
   if (section == "http" && name == "extraheader") return true;
   if (std::any_of(kSignInWords.begin(), kSignInWords.end(), [&](std::string_view word) { return name.find(word) != std::string::npos; })) {
@@ -84,24 +93,87 @@ Setting setting_of(std::string_view entry) {
   return setting;
 }
 
+
+std::vector<std::string_view> fields_of(std::string_view listed) {
+  std::vector<std::string_view> fields;
+  for (std::size_t start = 0; start < listed.size();) {
+    const std::size_t end = std::min(listed.find('\0', start), listed.size());
+    fields.push_back(listed.substr(start, end - start));
+    start = end + 1;
+  }
+  return fields;
+}
+
+// What the host's git prints for `args`, run in the root folder (no
+// repository's settings) with the runner's environment; none when it fails.
+std::optional<std::string> git_output(std::vector<std::string> args) {
+  std::filesystem::path git;
+  for (const char* candidate : {"/usr/bin/git", "/usr/local/bin/git", "/bin/git"}) {
+    if (::access(candidate, X_OK) == 0) {
+      git = candidate;
+      break;
+    }
+  }
+  if (git.empty()) return std::nullopt;
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (null_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, null_fd, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, null_fd, STDERR_FILENO);
+  }
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addchdir_np(&actions, "/");
+  args.insert(args.begin(), git.string());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t child = -1;
+  const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (null_fd >= 0) ::close(null_fd);
+  std::optional<std::string> output;
+  if (spawned == 0) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) output = std::move(text);
+  }
+  ::close(out[0]);
+  return output;
+}
+
+// Where an include's path leads, as git reads it: "~/" from the home, a
+// relative path from the folder of the file as git named it.
+std::filesystem::path include_target(std::string_view value, const std::filesystem::path& file,
+                                     const std::filesystem::path& home) {
+  if (value.starts_with("~/")) return (home / value.substr(2)).lexically_normal();
+  const std::filesystem::path path(value);
+  return (path.is_absolute() ? path : file.parent_path() / path).lexically_normal();
+}
+
+// Git follows includes ten deep.
+constexpr int kIncludeDepth = 10;
+
 }  // namespace git_settings
 
-std::string git_settings_without_sign_ins(std::string_view listed) {
+std::string git_file_without_sign_ins(std::string_view listed) {
   using namespace git_settings;
   std::string text;
   std::string current_header;
-  auto next_field = [&](std::size_t& start) {
-    const std::size_t end = std::min(listed.find('\0', start), listed.size());
-    const std::string_view field = listed.substr(start, end - start);
-    start = end + 1;
-    return field;
-  };
-  for (std::size_t start = 0; start < listed.size();) {
-    const std::string_view scope = next_field(start);
-    if (start > listed.size()) break;
-    const Setting setting = setting_of(next_field(start));
-    // The repository's own settings are the repository's, read from it where it is.
-    if (scope != "system" && scope != "global") continue;
+  for (const std::string_view entry : fields_of(listed)) {
+    const Setting setting = setting_of(entry);
     if (setting.section.empty() || setting.name.empty() || signs_in(setting)) continue;
     std::string header = "[" + std::string(setting.section);
     if (!setting.subsection.empty()) header += " " + quoted(setting.subsection);
@@ -113,51 +185,47 @@ std::string git_settings_without_sign_ins(std::string_view listed) {
   return text;
 }
 
-std::string listed_git_settings(const std::filesystem::path& current_dir) {
-  std::filesystem::path git;
-  for (const char* candidate : {"/usr/bin/git", "/usr/local/bin/git", "/bin/git"}) {
-    if (::access(candidate, X_OK) == 0) {
-      git = candidate;
-      break;
+std::vector<GitSettingsFile> git_settings_files(const std::filesystem::path& home) {
+  namespace fs = std::filesystem;
+  using namespace git_settings;
+  // The files git reads, by where their settings come from ("scope", "file:<path>", "key\nvalue").
+  std::vector<std::pair<fs::path, int>> pending;
+  if (const auto listed = git_output({"config", "--list", "--show-origin", "--show-scope", "-z"})) {
+    const std::vector<std::string_view> fields = fields_of(*listed);
+    for (std::size_t i = 0; i + 2 < fields.size(); i += 3) {
+      const std::string_view scope = fields[i], origin = fields[i + 1];
+      if ((scope == "system" || scope == "global") && origin.starts_with("file:")) {
+        pending.emplace_back(fs::path(origin.substr(5)).lexically_normal(), 0);
+      }
     }
   }
-  if (git.empty()) return {};
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return {};
-  const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (null_fd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, null_fd, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, null_fd, STDERR_FILENO);
+  // Where git looks by default, also when the listing failed (a file it cannot read): none is shown unfiltered.
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  for (const fs::path& usual : {fs::path("/etc/gitconfig"), home / ".gitconfig",
+                                (config_home != nullptr && *config_home == '/' ? fs::path(config_home) : home / ".config") /
+                                    "git/config"}) {
+    pending.emplace_back(usual.lexically_normal(), 0);
   }
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addchdir_np(&actions, current_dir.c_str());
-  std::vector<std::string> args = {git.string(), "config", "--list", "--includes", "--show-scope", "-z"};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t child = -1;
-  const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  if (null_fd >= 0) ::close(null_fd);
-  std::string listed;
-  if (spawned == 0) {
-    char buffer[4096];
-    for (;;) {
-      const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      listed.append(buffer, static_cast<std::size_t>(n));
+  std::vector<GitSettingsFile> files;
+  for (std::size_t next = 0; next < pending.size(); ++next) {
+    const auto [written, depth] = pending[next];
+    std::error_code error;
+    const fs::path canonical = fs::canonical(written, error);
+    if (error || !fs::is_regular_file(canonical, error)) continue;
+    if (std::any_of(files.begin(), files.end(), [&](const GitSettingsFile& file) { return file.written == written; })) {
+      continue;
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    const std::optional<std::string> listed = git_output({"config", "--file", written.string(), "--list", "-z"});
+    GitSettingsFile file{.written = written, .canonical = canonical, .text = listed ? git_file_without_sign_ins(*listed) : ""};
+    if (listed && depth < kIncludeDepth) {
+      for (const std::string_view entry : fields_of(*listed)) {
+        const Setting setting = setting_of(entry);
+        if (is_include(setting) && setting.has_value) pending.emplace_back(include_target(setting.value, written, home), depth + 1);
+      }
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) listed.clear();
+    files.push_back(std::move(file));
   }
-  ::close(out[0]);
-  return listed;
+  return files;
 }
 
 }  // namespace orvane::sandbox

@@ -444,6 +444,42 @@ TEST_F(AgentReach, WhatOtherProgramsKeepIsReadOnlyWithTheUsersApproval) {
   expect_no_value(shown);
 }
 
+// pnpm and uv install a project's packages as hard links of the files in
+// their stores (~/.local/share/pnpm/store, ~/.cache/uv): those read as the
+// packages they are, by voice and with no card, while a hard link of a file
+// that keeps a sign-in stays closed.
+TEST_F(AgentReach, APackageHardLinkedFromItsStoreReadsAsThePackage) {
+  const std::string package = "{\"name\": \"semver\", \"version\": \"7.6.0\"}\n";
+  put(home() / ".local/share/pnpm/store/v3/files/3f/a1b2c3d4", package);
+  put(home() / ".cache/uv/archive-v0/Xk3p/six.py", "__version__ = \"1.16.0\"\n");
+  put(home() / ".config/gh/hosts.yml", "github.com:\n  oauth_token: gh-token-value\n");
+  const fs::path web = documents() / "web";
+  const fs::path installed = web / "node_modules/.pnpm/semver@7.6.0/node_modules/semver";
+  fs::create_directories(installed);
+  fs::create_hard_link(home() / ".local/share/pnpm/store/v3/files/3f/a1b2c3d4", installed / "package.json");
+  fs::create_directory_symlink(installed, web / "node_modules/semver");
+  fs::create_directories(documents() / "api/.venv/lib/python3.11/site-packages");
+  fs::create_hard_link(home() / ".cache/uv/archive-v0/Xk3p/six.py", documents() / "api/.venv/lib/python3.11/site-packages/six.py");
+  fs::create_hard_link(home() / ".config/gh/hosts.yml", documents() / "hosts-copy.yml");
+  struct Case {
+    fs::path path;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {web / "node_modules/semver/package.json", "ok: " + package},
+      {documents() / "api/.venv/lib/python3.11/site-packages/six.py", "ok: __version__ = \"1.16.0\"\n"},
+      {documents() / "hosts-copy.yml",
+       "Read blocked: " + (documents() / "hosts-copy.yml").string() + " lies where programs keep their settings and sign-ins"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    const std::string answer = outcome("read_file", {{"path", c.path.string()}},
+                                       voice_run("web 项目用的是哪个版本的 semver？读一下它的 package.json 文件"));
+    EXPECT_THAT(answer, StartsWith(c.expected));
+    EXPECT_EQ(answer.find("gh-token-value"), std::string::npos);
+  }
+}
+
 // Unattended runs change nothing that runs when the session or a program
 // starts, however it is reached: a dotfile other than the shell's behind a
 // link into a visible dotfiles folder (and the folder's other files, which

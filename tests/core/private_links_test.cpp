@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "core/credential_files.h"
 #include "support/files.h"
@@ -52,6 +53,28 @@ TEST(PrivateLinks, FoundAtAnyDepthLessCachesAndBelowToolchains) {
   }
   for (const char* target : {"in-cache", "in-tagged", "below-store"}) EXPECT_FALSE(holds(found, home / "dotfiles" / target)) << target;
   EXPECT_FALSE(holds(found, home)) << "never the home itself";
+}
+
+// What programs fill by themselves is read at its top only: an extension
+// the user links in from a project counts, links deep in npm's cache and
+// the Trash do not.
+TEST(PrivateLinks, WhatProgramsFillByThemselvesIsReadAtItsTopOnly) {
+  const test::TempDir dir;
+  const fs::path home = fs::canonical(dir.path());
+  const test::ScopedEnv data_home("XDG_DATA_HOME", std::nullopt), cache_home("XDG_CACHE_HOME", std::nullopt);
+  for (const char* target : {"my-extension", "in-npm-cache", "in-trash"}) fs::create_directories(home / "projects" / target);
+  const std::pair<const char*, const char*> links[] = {{".vscode/extensions/me.mine", "my-extension"},
+                                                       {".npm/_cacache/content-v2/sha512/ab/cd", "in-npm-cache"},
+                                                       {".local/share/Trash/files/old/link", "in-trash"}};
+  for (const auto& [link, target] : links) {
+    fs::create_directories((home / link).parent_path());
+    fs::create_directory_symlink(home / "projects" / target, home / link);
+  }
+  const std::vector<fs::path> found =
+      link_targets_in({home / ".vscode", home / ".npm", home / ".local"}, home, program_data_stores(home));
+  EXPECT_TRUE(holds(found, home / "projects/my-extension"));
+  EXPECT_FALSE(holds(found, home / "projects/in-npm-cache"));
+  EXPECT_FALSE(holds(found, home / "projects/in-trash"));
 }
 
 TEST(PrivateLinks, AHardLinkIsFoundHoweverDeepAndOnlyItsOwnFile) {

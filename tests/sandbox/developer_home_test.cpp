@@ -79,7 +79,8 @@ TEST_F(SandboxOnADeveloperHome, OrdinaryWorkRunsAndWhatIsClosedReadsAbsentOrEmpt
        "for f in .cargo/credentials.toml .cargo/config.toml .nvm/versions/node/v20.0.0/etc/npmrc; do "
        "echo \"$f $(wc -c < ~/$f)\"; done",
        ".cargo/credentials.toml 0\n.cargo/config.toml 0\n.nvm/versions/node/v20.0.0/etc/npmrc 0\n"},
-      {"where settings link to reads as an empty folder", "ls -A ~/dotfiles | wc -l", "0\n"},
+      {"where settings link to reads as an empty folder but for the git settings an include names there",
+       "ls -A ~/dotfiles", "gitconfig.local\n"},
       {"of ~/.local/share only the toolchains show", "ls ~/.local/share", "mise\npipx\npnpm\npypoetry\nvirtualenvs\n"},
       {"no sign-in anywhere in the hidden places",
        "grep -r -a -l -e -secret ~/.[a-z]* ~/dotfiles 2>/dev/null; echo \"grep: $?\"", "grep: 1\n"},

@@ -369,12 +369,15 @@ bool lies_in_private_place(const fs::path& path, const fs::path& data_dir, const
   };
   if (within_any(places.closed)) return true;
   // A change also stays out of where a link deeper inside them leads.
-  if (use == PrivatePlaceUse::write && within_any(core::link_targets_in(places.closed, *home, agent_paths::toolchain_stores(*home, places)))) {
-    return true;
+  const std::vector<fs::path> program_data = core::program_data_stores(*home);
+  if (use == PrivatePlaceUse::write) {
+    std::vector<fs::path> stores = agent_paths::toolchain_stores(*home, places);
+    stores.insert(stores.end(), program_data.begin(), program_data.end());
+    if (within_any(core::link_targets_in(places.closed, *home, stores))) return true;
   }
-  // A hard link of a file there.
+  // A hard link of a file there; one into a package store is the package's.
   const auto identity = core::shared_file_identity(path);
-  return identity && core::names_file_in(places.closed, *identity);
+  return identity && core::names_file_in(places.closed, *identity, program_data);
 }
 
 bool is_in_assistant_shell_workspace(const fs::path& path, const fs::path& data_dir) {

@@ -112,9 +112,12 @@ bool holds_sign_in_credentials(const std::filesystem::path& path, const std::fil
 enum class PrivatePlaceUse { read, write };
 // Whether the path lies in a place where other programs keep their settings
 // and sign-ins (core::home_private_places): as written, once links are
-// followed, or as a hard link of a file there; for a write also where a
-// link at any depth inside them leads (core::link_targets_in, which reads
-// the toolchains their managers installed only at their top). The
+// followed, or as a hard link of a file there (not of one in the folders
+// programs fill by themselves, core::program_data_stores: a package a
+// project's node_modules or venv links from pnpm's store or uv's cache); for a
+// write also where a link at any depth inside them leads
+// (core::link_targets_in, which reads the toolchains their managers
+// installed and the folders programs fill by themselves only at their top). The
 // application's data folder, where the path really lies in it, has its own
 // rules and is not.
 bool lies_in_private_place(const std::filesystem::path& path, const std::filesystem::path& data_dir,
