@@ -465,22 +465,20 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
     return act([this, size] {
       const int width = static_cast<int>(std::lround(size.width));
       const int height = static_cast<int>(std::lround(size.height));
-      int now_width = 0;
-      int now_height = 0;
-      gtk_window_get_size(GTK_WINDOW(window_), &now_width, &now_height);
-      // A shown window keeps its size when asked to shrink on this desktop:
-      // it leaves the screen for the change and comes back, with the
-      // keyboard when it had it.
-      const bool shrinks =
-          !spec_.resizable && gtk_widget_get_visible(window_) && (width < now_width || height < now_height);
-      const bool had_focus = shrinks && lent_focus_ && x11_focused_window(gtk_widget_get_display(window_)) ==
-                                                           x11_window_of(window_);
-      if (shrinks) gtk_widget_hide(window_);
-      if (!spec_.resizable) gtk_widget_set_size_request(sized_content(), width, height);
+      if (!spec_.resizable) {
+        gtk_widget_set_size_request(sized_content(), width, height);
+        // Held to exactly this size by bounds rather than by GTK's fixed
+        // size: GTK fixes a window that cannot be resized to what its web
+        // view asks, the height its page fills, which is the window's own,
+        // so such a window would grow but never shrink.
+        gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
+        GdkGeometry bounds{};
+        bounds.min_width = bounds.max_width = width;
+        bounds.min_height = bounds.max_height = height;
+        gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &bounds,
+                                      static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+      }
       gtk_window_resize(GTK_WINDOW(window_), width, height);
-      if (!shrinks) return;
-      gtk_widget_show(window_);
-      if (had_focus) gtk_window_present_with_time(GTK_WINDOW(window_), x11_server_time(window_));
     });
   }
   Result<PhysicalSize> inner_size() override { return ask<PhysicalSize>([this] { return frame_rect().size; }); }

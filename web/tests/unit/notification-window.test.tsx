@@ -1,6 +1,6 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { APPROVAL_ARM_MS } from '../../src/windows/notification/ApprovalCard';
+import { APPROVAL_ARM_MS } from '../../src/windows/notification/use-arming';
 import { NotificationWindow } from '../../src/windows/notification/NotificationWindow';
 import { FakeNative, settle } from './fake-transport';
 

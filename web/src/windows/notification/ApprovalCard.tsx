@@ -1,15 +1,11 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type SyntheticEvent } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type SyntheticEvent } from 'react';
 import { invoke } from '../../bridge/bridge';
 import { t, type TranslationKey } from '../../i18n/translate';
 import type { ApprovalRequest } from './payloads';
+import { useArming } from './use-arming';
 
 const FIT_TRIES = 3;
 const FIT_SETTLE_MS = 150;
-// How long the card must have stood still, seen and (for a key) with the
-// keyboard, before a press answers it: a click or key the user meant for the
-// window they were in as it came up never does (browsers guard their
-// permission prompts so).
-export const APPROVAL_ARM_MS = 700;
 
 const TOOL_LABELS: Partial<Record<string, TranslationKey>> = {
   http_request: 'notification.agentApprovalToolHttp',
@@ -42,42 +38,10 @@ export function ApprovalCard({
   const deny = useRef<HTMLButtonElement>(null);
   const body = useRef<HTMLParagraphElement>(null);
 
-  // Armed: the card has stood still, seen, for APPROVAL_ARM_MS. It is armed
-  // again from nothing whenever it moves or changes size, is hidden or
-  // takes the keyboard; a press (pointer or key) begun while it was not
-  // armed answers nothing, even when it ends later.
-  const [armed, setArmed] = useState(false);
-  const armedNow = useRef(false);
-  const pressArmed = useRef(false);
-  const armTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
-  const disarm = useCallback(() => {
-    armedNow.current = false;
-    setArmed(false);
-    clearTimeout(armTimer.current);
-    if (document.visibilityState === 'hidden') return;
-    armTimer.current = setTimeout(() => {
-      armedNow.current = true;
-      setArmed(true);
-    }, APPROVAL_ARM_MS);
-  }, []);
-  useEffect(() => {
-    disarm();
-    window.addEventListener('resize', disarm);
-    window.addEventListener('focus', disarm);
-    document.addEventListener('visibilitychange', disarm);
-    return () => {
-      clearTimeout(armTimer.current);
-      window.removeEventListener('resize', disarm);
-      window.removeEventListener('focus', disarm);
-      document.removeEventListener('visibilitychange', disarm);
-    };
-  }, [disarm, approval]);
-  const notePress = () => {
-    pressArmed.current = armedNow.current;
-  };
+  const { armed, keysArmed, noteKeyPress, notePointerPress, pressAnswers } = useArming(approval);
   const answer = (approved: boolean) => (event: SyntheticEvent) => {
     event.preventDefault();
-    if (armedNow.current && pressArmed.current) onAnswer(approved);
+    if (pressAnswers()) onAnswer(approved);
   };
 
   useEffect(() => {
@@ -139,13 +103,12 @@ export function ApprovalCard({
     const onKey = (event: globalThis.KeyboardEvent) => {
       if (event.key === 'Escape') {
         event.preventDefault();
-        if (armedNow.current && !event.repeat) onAnswer(false);
+        if (keysArmed() && !event.repeat) onAnswer(false);
         return;
       }
       // Return and space press the focused button: only a press that begins with the card armed.
       if (event.key === 'Enter' || event.key === ' ') {
-        pressArmed.current = armedNow.current && !event.repeat;
-        if (!pressArmed.current) event.preventDefault();
+        if (event.repeat || !noteKeyPress()) event.preventDefault();
         return;
       }
       // Shift+Tab comes as an unnamed key on this desktop; its code still says Tab.
@@ -165,7 +128,7 @@ export function ApprovalCard({
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [onAnswer]);
+  }, [onAnswer, keysArmed, noteKeyPress]);
 
   const waitingToArm = armed ? undefined : true;
   return (
@@ -174,7 +137,7 @@ export function ApprovalCard({
         ref={card}
         className="notification-approval-card"
         data-armed={armed}
-        onPointerDownCapture={notePress}
+        onPointerDownCapture={notePointerPress}
         role="alertdialog"
         aria-labelledby="approval-title"
         aria-describedby="approval-detail"
