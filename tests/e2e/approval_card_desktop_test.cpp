@@ -204,7 +204,7 @@ TEST_P(ApprovalCardWhileWorking, WhatTheUserTypesOrClicksAsACardComesUpNeitherAn
   ASSERT_FALSE(field_window.empty());
 
   // The user starts typing as the run begins and goes on while the first card comes up.
-  const std::string typed = "see you at ten, and bring the quarter's figures with you please";
+  const std::string typed = "see you at ten, and bring the figures for the quarter with you";
   const std::size_t from = app.output().size();
   dictate(app, pulse.speech_file("Hello from Orvane."), "streaming");
   auto typing = std::async(std::launch::async, [&] {
