@@ -391,7 +391,8 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
       if (!gtk_widget_get_visible(window_)) return;
       stop_waiting_for_idle();
       if (input_idle_for(after_idle)) return take_focus_now();
-      // Asked again while it waits: a pointer or key moment resets the wait, never the card.
+      // Else it asks the server while it shows: each key or pointer move starts the pause afresh.
+      idle_needed_ = after_idle;
       auto* self = new std::weak_ptr<GtkWindowHandle>(weak_from_this());
       idle_wait_ = g_timeout_add_full(
           G_PRIORITY_DEFAULT, kIdlePollMs,
@@ -408,7 +409,6 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
             return G_SOURCE_REMOVE;
           },
           self, [](gpointer data) { delete static_cast<std::weak_ptr<GtkWindowHandle>*>(data); });
-      idle_needed_ = after_idle;
     });
   }
   Result<bool> is_visible() override { return ask<bool>([this] { return bool(gtk_widget_get_visible(window_)); }); }

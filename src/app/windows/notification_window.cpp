@@ -53,8 +53,7 @@ constexpr std::array<NotificationKind, 15> kKinds = {{
     {"permission-required", {"show-permission-required-notification", false}, 200},
     {"agent-notify-warning", {"show-agent-notify-warning-notification", true}, 200},
     {"microphone-permission-required", {"show-microphone-permission-required-notification", false}, 200},
-    // The card then grows the window to what it shows (fit_notification): a
-    // shown window grows on this desktop, but keeps its size when asked to shrink.
+    // The card then sizes the window to what it shows (fit_notification).
     {"agent-approval", {"show-agent-approval-notification", true}, 200, true, true},
 }};
 

@@ -259,6 +259,34 @@ describe('notification window approvals', () => {
     expect(answers()).toEqual([{ approvalId: 'a-1', approved: true }]);
   });
 
+  it('heeds keys only a moment after it takes the keyboard; a click meanwhile still answers', async () => {
+    await mount();
+    await send('show-agent-approval-notification', request('a-1'));
+    await act(() => vi.advanceTimersByTimeAsync(APPROVAL_ARM_MS));
+    const takeKeyboard = async () => {
+      await act(async () => {
+        window.dispatchEvent(new Event('focus'));
+        await settle();
+      });
+    };
+    await takeKeyboard();
+    // The user typing on as the keyboard comes to the card.
+    await press('Escape');
+    expect(answers()).toEqual([]);
+    await act(() => vi.advanceTimersByTimeAsync(APPROVAL_ARM_MS));
+    await press('Escape');
+    expect(answers()).toEqual([{ approvalId: 'a-1', approved: false }]);
+
+    await send('show-agent-approval-notification', request('a-2'));
+    await act(() => vi.advanceTimersByTimeAsync(APPROVAL_ARM_MS));
+    await takeKeyboard();
+    await click('允许', false);
+    expect(answers()).toEqual([
+      { approvalId: 'a-1', approved: false },
+      { approvalId: 'a-2', approved: true },
+    ]);
+  });
+
   it('shows the start of the body whatever headers come before it', async () => {
     await mount();
     const headers = 'Content-Type: application/json\nX-Client: orvane\nX-Request-Id: 7f3a';
