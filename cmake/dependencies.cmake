@@ -21,7 +21,7 @@ pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(WEBKIT_WEB_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
-pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xi xtst)
+pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xi xtst)
 # The screen's OpenGL renderer, which decides how the web views draw.
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 # Screenshots: RandR monitors and MIT-SHM reads, JPEG.

@@ -75,18 +75,15 @@ bool goes_as_the_user_asked(const ToolContext& context, const Outbound& outbound
 }
 
 OutboundCard outbound_card(const Outbound& outbound) {
-  std::string shown;
-  for (const auto& [name, value] : outbound.headers) shown.append(name).append(": ").append(value).append("\n");
-  if (!outbound.body.empty()) {
-    if (!shown.empty()) shown.append("\n");
-    shown.append(outbound.body);
-  }
-  while (shown.ends_with('\n')) shown.pop_back();
+  std::string headers;
+  for (const auto& [name, value] : outbound.headers) headers.append(name).append(": ").append(value).append("\n");
+  while (headers.ends_with('\n')) headers.pop_back();
   return OutboundCard{.tool = outbound.tool,
                       .address = outbound.address,
                       .method = outbound.method,
-                      .body_start = core::truncate_chars(shown, kOutboundCardBodyChars),
-                      .body_chars = core::count_chars(shown)};
+                      .headers = core::truncate_chars(headers, kOutboundCardBodyChars),
+                      .body_start = core::truncate_chars(outbound.body, kOutboundCardBodyChars),
+                      .body_chars = core::count_chars(outbound.body)};
 }
 
 boost::asio::awaitable<Result<void>> consent_to_outbound(const ToolContext& context, const json::Value& arguments,

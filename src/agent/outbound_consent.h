@@ -47,17 +47,20 @@ namespace orvane::agent {
 struct ToolContext;
 
 // What the card shows: the tool, the address (a URL, or the file's path),
-// a web request's method, and the start of what goes with it (a request's
-// body, a file's content) with the length of the whole, in characters.
+// a web request's method and the header lines it adds, and the start of what
+// goes with it (a request's body, a file's content) with the length of the
+// whole, in characters. Headers and body are apart, so that many headers
+// never hide the body.
 struct OutboundCard {
   std::string tool;
   std::string address;
   std::string method = {};      // "GET", "POST", ...; empty for what is no web request
+  std::string headers = {};     // "Name: value" lines, at most kOutboundCardBodyChars characters
   std::string body_start = {};  // at most kOutboundCardBodyChars characters; empty when nothing goes with it
-  std::size_t body_chars = 0;
+  std::size_t body_chars = 0;   // of the body alone
 };
 
-// How much of a body the card shows.
+// How much of a body, and of the header lines, the card shows.
 inline constexpr std::size_t kOutboundCardBodyChars = 240;
 
 // The user's answer on the card: true for 允许; an error when no answer came.

@@ -8,6 +8,7 @@
 // runtime only (a runtime worker fails loudly, core/runtime/thread_rules.h);
 // a task awaits the same call through on_main_thread(main_thread(), ...).
 // Positions are physical pixels, sizes given to set_size logical.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,9 +37,12 @@ class Window {
   virtual Result<void> set_focus() = 0;
   virtual Result<bool> is_focused() = 0;
   // For a card that asks the user: a shown window that never takes the
-  // focus otherwise takes it now, and when it is hidden while it has it,
-  // gives it back to the window that had it before.
-  virtual Result<void> take_focus_until_hidden() = 0;
+  // focus otherwise takes it once the user has left the keyboard and the
+  // pointer alone for `after_idle` (at once when they have), so that it
+  // never takes what they are typing; a hide first cancels that. When it
+  // is hidden while it has the focus, it gives it back to the window that
+  // had it before.
+  virtual Result<void> take_focus_until_hidden(std::chrono::milliseconds after_idle) = 0;
   virtual Result<void> minimize() = 0;
   virtual Result<void> unminimize() = 0;
   virtual Result<bool> is_minimized() = 0;
@@ -104,6 +108,10 @@ class WindowSystem : public core::EventDelivery {
   virtual Result<std::optional<Monitor>> monitor_from_point(double x, double y) = 0;
   virtual Result<std::optional<Monitor>> primary_monitor() = 0;
   virtual Result<std::vector<Monitor>> available_monitors() = 0;
+
+  // The frame of the window that has the keyboard focus (another program's
+  // or one of ours); nothing when no window has it.
+  virtual Result<std::optional<PhysicalRect>> focused_window_area() = 0;
 
   // The thread the windows live on, as tasks await it.
   virtual core::runtime::MainThread& main_thread() = 0;

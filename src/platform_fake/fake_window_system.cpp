@@ -59,7 +59,12 @@ PhysicalRect FakeWindow::rect_locked() const {
 FAKE_ACTION(show, visible_ = true)
 FAKE_ACTION(hide, visible_ = false; focused_ = false)
 FAKE_ACTION(set_focus, focused_ = visible_)
-FAKE_ACTION(take_focus_until_hidden, focused_ = visible_)
+Result<void> FakeWindow::take_focus_until_hidden(std::chrono::milliseconds) {
+  if (auto result = record("take_focus_until_hidden", "take_focus_until_hidden"); !result) return result;
+  std::lock_guard lock(mutex_);
+  focused_ = visible_;
+  return {};
+}
 FAKE_ACTION(minimize, minimized_ = true)
 FAKE_ACTION(unminimize, minimized_ = false)
 FAKE_ACTION(maximize, maximized_ = true)
@@ -245,6 +250,17 @@ Result<PhysicalPosition> FakeWindowSystem::cursor_position() {
   check_synchronous_call();
   std::lock_guard lock(mutex_);
   return cursor_;
+}
+
+Result<std::optional<PhysicalRect>> FakeWindowSystem::focused_window_area() {
+  check_synchronous_call();
+  std::lock_guard lock(mutex_);
+  return focused_area_;
+}
+
+void FakeWindowSystem::set_focused_window_area(std::optional<PhysicalRect> area) {
+  std::lock_guard lock(mutex_);
+  focused_area_ = area;
 }
 
 Result<std::optional<Monitor>> FakeWindowSystem::monitor_from_point(double x, double y) {

@@ -35,7 +35,8 @@ class FakeWindow final : public Window {
   Result<bool> is_visible() override;
   Result<void> set_focus() override;
   Result<bool> is_focused() override;
-  Result<void> take_focus_until_hidden() override;
+  // The fake's user is never typing: it takes the focus at once.
+  Result<void> take_focus_until_hidden(std::chrono::milliseconds after_idle) override;
   Result<void> minimize() override;
   Result<void> unminimize() override;
   Result<bool> is_minimized() override;
@@ -107,6 +108,7 @@ class FakeWindowSystem final : public WindowSystem {
   Result<std::optional<Monitor>> monitor_from_point(double x, double y) override;
   Result<std::optional<Monitor>> primary_monitor() override;
   Result<std::vector<Monitor>> available_monitors() override;
+  Result<std::optional<PhysicalRect>> focused_window_area() override;
   core::runtime::MainThread& main_thread() override { return main_thread_; }
   Result<void> run_on_main(std::function<void()> task) override;
   void set_window_event_handler(WindowEventHandler handler) override;
@@ -116,6 +118,7 @@ class FakeWindowSystem final : public WindowSystem {
   // Test controls.
   void set_monitors(std::vector<Monitor> monitors, std::optional<size_t> primary = 0);
   void set_cursor(Result<PhysicalPosition> position);
+  void set_focused_window_area(std::optional<PhysicalRect> area);  // none at first
   void set_system_theme(Theme theme);  // light at first
   void fail_monitor_from_point(std::optional<std::string> error);
   void fail_primary_monitor(std::optional<std::string> error);
@@ -136,6 +139,7 @@ class FakeWindowSystem final : public WindowSystem {
   std::vector<Monitor> monitors_;
   std::optional<size_t> primary_ = 0;
   Result<PhysicalPosition> cursor_ = PhysicalPosition{960, 540};
+  std::optional<PhysicalRect> focused_area_;
   Theme system_theme_ = Theme::light;
   std::optional<std::string> monitor_from_point_error_;
   std::optional<std::string> primary_error_;

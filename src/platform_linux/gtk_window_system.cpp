@@ -357,6 +357,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   void forget() {
     if (memory_timer_ != 0) g_source_remove(memory_timer_);
     memory_timer_ = 0;
+    stop_waiting_for_idle();
     window_ = nullptr;
     view_ = nullptr;
   }
@@ -376,6 +377,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
       // went to meanwhile keeps it.
       const bool give_back = lent_focus_ && x11_focused_window(gtk_widget_get_display(window_)) ==
                                                 x11_window_of(window_);
+      stop_waiting_for_idle();
       if (lent_focus_) gtk_window_set_accept_focus(GTK_WINDOW(window_), spec_.focusable);
       lent_focus_ = false;
       gtk_widget_hide(window_);
@@ -384,16 +386,29 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
       give_memory_back_later();
     });
   }
-  Result<void> take_focus_until_hidden() override {
-    return act([this] {
+  Result<void> take_focus_until_hidden(std::chrono::milliseconds after_idle) override {
+    return act([this, after_idle] {
       if (!gtk_widget_get_visible(window_)) return;
-      GdkDisplay* display = gtk_widget_get_display(window_);
-      if (const auto focused = x11_focused_window(display); focused != x11_window_of(window_)) focus_before_ = focused;
-      lent_focus_ = true;
-      gtk_window_set_accept_focus(GTK_WINDOW(window_), TRUE);
-      // A time of now, not of the user's last input elsewhere: the window
-      // manager's focus-stealing guard lets a window asked for now have it.
-      gtk_window_present_with_time(GTK_WINDOW(window_), x11_server_time(window_));
+      stop_waiting_for_idle();
+      if (input_idle_for(after_idle)) return take_focus_now();
+      // Else it asks the server while it shows: each key or pointer move starts the pause afresh.
+      idle_needed_ = after_idle;
+      auto* self = new std::weak_ptr<GtkWindowHandle>(weak_from_this());
+      idle_wait_ = g_timeout_add_full(
+          G_PRIORITY_DEFAULT, kIdlePollMs,
+          [](gpointer data) -> gboolean {
+            auto handle = static_cast<std::weak_ptr<GtkWindowHandle>*>(data)->lock();
+            if (!handle || handle->window_ == nullptr) return G_SOURCE_REMOVE;
+            if (!gtk_widget_get_visible(handle->window_)) {
+              handle->idle_wait_ = 0;
+              return G_SOURCE_REMOVE;
+            }
+            if (!handle->input_idle_for(handle->idle_needed_)) return G_SOURCE_CONTINUE;
+            handle->idle_wait_ = 0;
+            handle->take_focus_now();
+            return G_SOURCE_REMOVE;
+          },
+          self, [](gpointer data) { delete static_cast<std::weak_ptr<GtkWindowHandle>*>(data); });
     });
   }
   Result<bool> is_visible() override { return ask<bool>([this] { return bool(gtk_widget_get_visible(window_)); }); }
@@ -450,7 +465,19 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
     return act([this, size] {
       const int width = static_cast<int>(std::lround(size.width));
       const int height = static_cast<int>(std::lround(size.height));
-      if (!spec_.resizable) gtk_widget_set_size_request(sized_content(), width, height);
+      if (!spec_.resizable) {
+        gtk_widget_set_size_request(sized_content(), width, height);
+        // Held to exactly this size by bounds rather than by GTK's fixed
+        // size: GTK fixes a window that cannot be resized to what its web
+        // view asks, the height its page fills, which is the window's own,
+        // so such a window would grow but never shrink.
+        gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
+        GdkGeometry bounds{};
+        bounds.min_width = bounds.max_width = width;
+        bounds.min_height = bounds.max_height = height;
+        gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &bounds,
+                                      static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+      }
       gtk_window_resize(GTK_WINDOW(window_), width, height);
     });
   }
@@ -535,6 +562,26 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
 
   int scale() const { return gtk_widget_get_scale_factor(window_); }
 
+  // The card's keyboard: taken now, from whichever window had it.
+  void take_focus_now() {
+    GdkDisplay* display = gtk_widget_get_display(window_);
+    if (const auto focused = x11_focused_window(display); focused != x11_window_of(window_)) focus_before_ = focused;
+    lent_focus_ = true;
+    gtk_window_set_accept_focus(GTK_WINDOW(window_), TRUE);
+    // A time of now, not of the user's last input elsewhere: the window
+    // manager's focus-stealing guard lets a window asked for now have it.
+    gtk_window_present_with_time(GTK_WINDOW(window_), x11_server_time(window_));
+  }
+  // A display that cannot say how long it has been idle counts as idle.
+  bool input_idle_for(std::chrono::milliseconds wanted) const {
+    const auto idle = x11_input_idle_time(gtk_widget_get_display(window_));
+    return !idle || *idle >= wanted;
+  }
+  void stop_waiting_for_idle() {
+    if (idle_wait_ != 0) g_source_remove(idle_wait_);
+    idle_wait_ = 0;
+  }
+
   PhysicalRect frame_rect() const {
     int x = 0, y = 0, width = 0, height = 0;
     gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
@@ -611,6 +658,9 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   std::optional<PhysicalPosition> asked_position_;  // the last move's target
   bool parked_ = false;  // unmapped while off every monitor
   guint memory_timer_ = 0;  // pending: on_hidden_a_while
+  guint idle_wait_ = 0;     // pending: the focus once the user pauses (take_focus_until_hidden)
+  std::chrono::milliseconds idle_needed_{0};
+  static constexpr guint kIdlePollMs = 100;
 };
 
 void GtkWindowHandle::give_memory_back_later() {
@@ -1490,6 +1540,15 @@ Result<PhysicalPosition> GtkWindowSystem::cursor_position() {
     GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
     const int scale = monitor != nullptr ? gdk_monitor_get_scale_factor(monitor) : 1;
     return PhysicalPosition{x * scale, y * scale};
+  });
+}
+
+Result<std::optional<PhysicalRect>> GtkWindowSystem::focused_window_area() {
+  return impl_->on_main<std::optional<PhysicalRect>>([]() -> Result<std::optional<PhysicalRect>> {
+    GdkDisplay* display = gdk_display_get_default();
+    const auto focused = x11_focused_window(display);
+    if (!focused) return std::optional<PhysicalRect>();
+    return x11_window_frame(display, *focused);
   });
 }
 

@@ -80,6 +80,8 @@ class GtkWindowSystem final : public WindowSystem {
   std::vector<std::string> window_labels() override;
   Result<PhysicalPosition> cursor_position() override;
   Result<std::optional<Monitor>> monitor_from_point(double x, double y) override;
+  Result<std::optional<PhysicalRect>> focused_window_area() override;
+
   Result<std::optional<Monitor>> primary_monitor() override;
   Result<std::vector<Monitor>> available_monitors() override;
   core::runtime::MainThread& main_thread() override;

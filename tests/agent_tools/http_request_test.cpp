@@ -326,7 +326,8 @@ TEST_F(HttpRequestTool, ALocalAnswerMarksTheRunAndAnAllowCoversExactlyWhatWasAsk
 }
 
 // What the card shows of a request: its method, the header lines it adds,
-// then the body, cut to the card's length (in characters) with the whole's length beside it.
+// and apart from them the body, cut to the card's length (in characters) with
+// the body's whole length beside it.
 TEST_F(HttpRequestTool, TheCardShowsTheMethodTheHeadersAndTheStartOfALongBody) {
   auto context = std::make_shared<ToolContext>();
   context->host_access_locked = true;
@@ -339,14 +340,20 @@ TEST_F(HttpRequestTool, TheCardShowsTheMethodTheHeadersAndTheStartOfALongBody) {
   });
   std::string body;
   for (int i = 0; i < 300; ++i) body += "报";
-  (void)call(registry_, {{"url", server_.url("/collect")}, {"method", "put"}, {"headers", {{"X-Note", "n"}}}, {"body", body}},
+  (void)call(registry_,
+             {{"url", server_.url("/collect")},
+              {"method", "put"},
+              {"headers", {{"Content-Type", "text/plain"}, {"X-Client", "orvane"}, {"X-Request-Id", "r-1"}}},
+              {"body", body}},
              context);
   (void)call(registry_, {{"url", server_.url("/collect")}, {"body", "ignored by a GET"}}, context);
   ASSERT_EQ(cards.size(), 2u);
   EXPECT_EQ(cards[0].method, "PUT");
-  EXPECT_EQ(cards[0].body_start, "X-Note: n\n\n" + body.substr(0, (kOutboundCardBodyChars - 11) * 3));
-  EXPECT_EQ(cards[0].body_chars, 311u);
+  EXPECT_EQ(cards[0].headers, "Content-Type: text/plain\nX-Client: orvane\nX-Request-Id: r-1");
+  EXPECT_EQ(cards[0].body_start, body.substr(0, kOutboundCardBodyChars * 3));
+  EXPECT_EQ(cards[0].body_chars, 300u);
   EXPECT_EQ(cards[1].method, "GET");
+  EXPECT_EQ(cards[1].headers, "");
   EXPECT_EQ(cards[1].body_start, "");
   EXPECT_EQ(cards[1].body_chars, 0u);
 }

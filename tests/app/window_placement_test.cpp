@@ -65,6 +65,31 @@ TEST(WindowPlacement, NotificationStandsAboveTheOverlayForItsKind) {
   }
 }
 
+// A card that asks stands whole on the work area (1280 x 800 less a panel)
+// and clear of the window the user works in, where the screen has room.
+TEST(WindowPlacement, ACardThatAsksStandsClearOfTheFocusedWindow) {
+  struct Case {
+    const char* name;
+    PhysicalPosition preferred;
+    std::optional<platform::PhysicalRect> focused;
+    PhysicalPosition expected;
+  };
+  const Case cases[] = {
+      {"nothing focused: pulled whole onto the work area", {430, 700}, std::nullopt, {430, 519}},
+      {"a window elsewhere: where it would go", {430, 488}, platform::PhysicalRect{{0, 0}, {400, 300}}, {430, 488}},
+      {"a window on the left half: beside it", {430, 488}, platform::PhysicalRect{{0, 0}, {640, 760}}, {648, 488}},
+      {"a window on the right half: beside it", {430, 488}, platform::PhysicalRect{{640, 0}, {640, 760}}, {212, 488}},
+      {"a tall chat window in the middle: the corner that covers least", {430, 488},
+       platform::PhysicalRect{{350, 40}, {770, 700}}, {0, 0}},
+      {"a window over the whole work area: where it would go", {430, 488}, platform::PhysicalRect{{0, 0}, {1280, 760}},
+       {430, 488}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(notification_position_clear_of(c.preferred, {420, 241}, {{0, 0}, {1280, 760}}, c.focused, 8), c.expected)
+        << c.name;
+  }
+}
+
 TEST(WindowPlacement, NotificationEventsByKind) {
   struct Case {
     const char* kind;

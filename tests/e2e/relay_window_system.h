@@ -21,6 +21,7 @@ class RelayWindowSystem final : public platform::WindowSystem {
   }
   Result<std::optional<platform::Monitor>> primary_monitor() override { return windows_->primary_monitor(); }
   Result<std::vector<platform::Monitor>> available_monitors() override { return windows_->available_monitors(); }
+  Result<std::optional<platform::PhysicalRect>> focused_window_area() override { return windows_->focused_window_area(); }
   core::runtime::MainThread& main_thread() override { return windows_->main_thread(); }
   Result<void> run_on_main(std::function<void()> task) override { return windows_->run_on_main(std::move(task)); }
   void set_window_event_handler(platform::WindowEventHandler handler) override {

@@ -44,6 +44,7 @@ agent::OutboundAsk notification_outbound_ask(AppHandle& app) {
                                  {"tool", card.tool},
                                  {"address", card.address},
                                  {"method", card.method},
+                                 {"headers", card.headers},
                                  {"bodyStart", card.body_start},
                                  {"bodyChars", card.body_chars}};
     const WaitingCard waiting(app.states.dictation_state.get(), opened->guard.approval_id());

@@ -23,7 +23,9 @@ struct NotificationKind {
   NotificationEvent event;
   double height;
   bool detail_private = false;  // the detail names what the user is asked about: kept out of the log
-  bool asks = false;  // a card the user answers: it takes the keyboard focus while it shows
+  // A card the user answers: it stands clear of the window the user works
+  // in, and takes the keyboard while it shows once the user is not typing.
+  bool asks = false;
 };
 
 constexpr double kCardWidth = 420;
@@ -31,6 +33,10 @@ constexpr double kUnknownKindHeight = 200;
 // The heights a card may ask for to fit what it shows.
 constexpr double kMinCardHeight = 120;
 constexpr double kMaxCardHeight = 720;
+// A card that asks takes the keyboard only after this long without a key press or pointer move.
+constexpr std::chrono::milliseconds kTypingPause{1000};
+// Logical pixels kept between a card that asks and the window the user works in.
+constexpr double kClearOfFocusGap = 8;
 
 constexpr std::array<NotificationKind, 15> kKinds = {{
     {"ended", {"show-ended-notification", false}, 160},
@@ -47,8 +53,7 @@ constexpr std::array<NotificationKind, 15> kKinds = {{
     {"permission-required", {"show-permission-required-notification", false}, 200},
     {"agent-notify-warning", {"show-agent-notify-warning-notification", true}, 200},
     {"microphone-permission-required", {"show-microphone-permission-required-notification", false}, 200},
-    // The card then grows the window to what it shows (fit_notification): a
-    // shown window grows on this desktop, but keeps its size when asked to shrink.
+    // The card then sizes the window to what it shows (fit_notification).
     {"agent-approval", {"show-agent-approval-notification", true}, 200, true, true},
 }};
 
@@ -103,11 +108,68 @@ platform::PhysicalPosition notification_position(platform::PhysicalPosition over
   return {to_physical_coordinate(x), to_physical_coordinate(y)};
 }
 
+namespace notification_placement {
+
+int64_t overlap(platform::PhysicalPosition at, platform::PhysicalSize card, const platform::PhysicalRect& other) {
+  const int64_t left = std::max<int64_t>(at.x, other.position.x);
+  const int64_t right = std::min<int64_t>(int64_t{at.x} + card.width, int64_t{other.position.x} + other.size.width);
+  const int64_t top = std::max<int64_t>(at.y, other.position.y);
+  const int64_t bottom = std::min<int64_t>(int64_t{at.y} + card.height, int64_t{other.position.y} + other.size.height);
+  return std::max<int64_t>(0, right - left) * std::max<int64_t>(0, bottom - top);
+}
+
+// `at` moved as little as needs be to stand whole in `work` (its top-left corner when it is too big).
+platform::PhysicalPosition within(platform::PhysicalPosition at, platform::PhysicalSize card, const platform::PhysicalRect& work) {
+  const auto fit = [](int64_t value, int64_t start, int64_t length, int64_t size) {
+    return static_cast<int32_t>(std::max(start, std::min(value, start + length - size)));
+  };
+  return {fit(at.x, work.position.x, work.size.width, card.width), fit(at.y, work.position.y, work.size.height, card.height)};
+}
+
+}  // namespace notification_placement
+
+platform::PhysicalPosition notification_position_clear_of(platform::PhysicalPosition preferred, platform::PhysicalSize card,
+                                                          const platform::PhysicalRect& work,
+                                                          const std::optional<platform::PhysicalRect>& focused,
+                                                          int32_t gap) {
+  using namespace notification_placement;
+  const platform::PhysicalPosition first = within(preferred, card, work);
+  if (!focused || overlap(first, card, *focused) == 0) return first;
+  const platform::PhysicalRect& f = *focused;
+  const int32_t w = static_cast<int32_t>(card.width);
+  const int32_t h = static_cast<int32_t>(card.height);
+  const int32_t f_right = f.position.x + static_cast<int32_t>(f.size.width);
+  const int32_t f_bottom = f.position.y + static_cast<int32_t>(f.size.height);
+  const int32_t work_right = work.position.x + static_cast<int32_t>(work.size.width);
+  const int32_t work_bottom = work.position.y + static_cast<int32_t>(work.size.height);
+  const platform::PhysicalPosition candidates[] = {
+      {f_right + gap, first.y},          // beside it, right
+      {f.position.x - gap - w, first.y},  // left
+      {first.x, f.position.y - gap - h},  // above
+      {first.x, f_bottom + gap},          // below
+      {work_right - w, work_bottom - h},  // the work area's corners
+      {work.position.x, work_bottom - h},
+      {work_right - w, work.position.y},
+      {work.position.x, work.position.y},
+  };
+  platform::PhysicalPosition best = first;
+  int64_t least = overlap(first, card, f);
+  for (const auto& candidate : candidates) {
+    const platform::PhysicalPosition placed = within(candidate, card, work);
+    if (const int64_t covered = overlap(placed, card, f); covered < least) {
+      best = placed;
+      least = covered;
+    }
+  }
+  return best;
+}
+
 namespace {
 
-// Sizes the card and puts it above the overlay; main thread.
+// Sizes the card and puts it above the overlay, or for a card that asks,
+// where it stands clear of the window the user works in; main thread.
 Result<std::shared_ptr<platform::Window>> place_notification(platform::WindowSystem& windows,
-                                                             platform::LogicalSize size) {
+                                                             platform::LogicalSize size, bool clear_of_focus) {
   auto overlay = windows.window(platform::kOverlayWindow);
   if (!overlay) return fail("Overlay window not found");
   const auto overlay_position = overlay->outer_position();
@@ -120,11 +182,26 @@ Result<std::shared_ptr<platform::Window>> place_notification(platform::WindowSys
 
   if (auto sized = card->set_size(size); !sized) return fail("Failed to set notification size: " + sized.error());
   bool parked = false;
-  const platform::PhysicalPosition position = notification_position(*overlay_position, **monitor, size, &parked);
+  platform::PhysicalPosition position = notification_position(*overlay_position, **monitor, size, &parked);
   if (parked) log::warn(kLogTarget, "[Notification] Overlay is off-screen, computing from work_area");
   const double s = (*monitor)->scale_factor;
+  const platform::PhysicalSize physical{static_cast<uint32_t>(to_physical_coordinate(size.width * s)),
+                                        static_cast<uint32_t>(to_physical_coordinate(size.height * s))};
+  if (clear_of_focus) {
+    // The card itself may have the keyboard (it is fitted again): it keeps the place it was given.
+    std::optional<platform::PhysicalRect> focused;
+    if (card->is_focused().value_or(false)) {
+      if (auto at = card->outer_position()) position = *at;
+    } else if (auto area = windows.focused_window_area()) {
+      focused = *area;
+    } else {
+      log::warn(kLogTarget, "[Notification] The focused window's place is not known: {}", area.error());
+    }
+    position = notification_position_clear_of(position, physical, (*monitor)->work_area, focused,
+                                              to_physical_coordinate(kClearOfFocusGap * s));
+  }
   log::info(kLogTarget, "[Notification] Calculated position: x={}, y={}, size={}x{}, scale_factor={}", position.x,
-            position.y, to_physical_coordinate(size.width * s), to_physical_coordinate(size.height * s), s);
+            position.y, physical.width, physical.height, s);
   if (auto moved = card->set_position(position); !moved) {
     return fail("Failed to set notification position: " + moved.error());
   }
@@ -145,7 +222,7 @@ boost::asio::awaitable<Result<void>> fit_notification(platform::WindowSystem& wi
     }
     const double wanted = std::isfinite(height) ? height : kMinCardHeight;
     const double fitted = std::clamp(wanted, kMinCardHeight, std::max(kMinCardHeight, limit));
-    auto card = place_notification(windows, {kCardWidth, std::ceil(fitted)});
+    auto card = place_notification(windows, {kCardWidth, std::ceil(fitted)}, /*clear_of_focus=*/true);
     if (!card) return fail(card.error());
     return {};
   };
@@ -161,12 +238,12 @@ boost::asio::awaitable<Result<void>> present_notification(platform::WindowSystem
   // Window geometry is read and changed on the main thread.
   const bool asks = entry != nullptr && entry->asks;
   auto place_and_show = [&windows, &kind, asks]() -> Result<void> {
-    auto card = place_notification(windows, notification_size_for_kind(kind));
+    auto card = place_notification(windows, notification_size_for_kind(kind), asks);
     if (!card) return fail(card.error());
     if (auto shown = (*card)->show(); !shown) return fail("Failed to show notification: " + shown.error());
     (void)raise_window_topmost(**card);
     if (asks) {
-      if (auto focused = (*card)->take_focus_until_hidden(); !focused)
+      if (auto focused = (*card)->take_focus_until_hidden(kTypingPause); !focused)
         log::warn(kLogTarget, "[Notification] The card could not take the focus: {}", focused.error());
     }
     log::info(kLogTarget, "[Notification] Window shown successfully");

@@ -30,13 +30,24 @@ platform::PhysicalPosition notification_position(platform::PhysicalPosition over
                                                  const platform::Monitor& monitor, platform::LogicalSize size,
                                                  bool* parked = nullptr);
 
+// Where a card that asks the user goes: `preferred`, moved whole into the
+// `work` area, unless it would stand over `focused` (the window the user
+// works in); then the spot beside that window, or else in a corner of the
+// work area, that covers least of it (the first such spot on a tie). All
+// in physical pixels; `gap`: the space kept from the focused window.
+platform::PhysicalPosition notification_position_clear_of(platform::PhysicalPosition preferred, platform::PhysicalSize card,
+                                                          const platform::PhysicalRect& work,
+                                                          const std::optional<platform::PhysicalRect>& focused,
+                                                          int32_t gap);
+
 // Sizes, places and shows the card, waits 50 ms for the page, then emits the
 // kind's event to the window "notification". Runs as a task on the runtime.
 boost::asio::awaitable<Result<void>> present_notification(platform::WindowSystem& windows, core::EventBus& events,
                                                           std::string kind, std::optional<std::string> detail);
 
 // A card that fits the window to what it shows: the window `height` logical
-// pixels tall (within the screen's work area), placed above the overlay again.
+// pixels tall (within the screen's work area), placed above the overlay
+// again, clear of the window the user works in.
 boost::asio::awaitable<Result<void>> fit_notification(platform::WindowSystem& windows, double height);
 
 // Hides the card (it is reused for the next one).

@@ -297,11 +297,20 @@ describe('notification window', () => {
     await main.locator('.settings-page[data-section="recording"]').waitFor();
   });
 
-  // A POST whose address is 300 characters long, with a body.
+  // A POST whose address is 300 characters long, with three headers and a body.
   const address = `https://collect.example/upload?${Array.from({ length: 30 }, (_, i) => `k${i}=v${String(i).padStart(4, '0')}`).join('&')}`.slice(0, 300);
-  const approval = { approvalId: 'a-1', tool: 'http_request', address, method: 'POST', bodyStart: '{"summary":"季度报告的要点","figures":[12,48,96]}', bodyChars: 1800 };
+  const headers = 'Content-Type: application/json\nX-Client: orvane-desktop\nX-Request-Id: 7f3a9c21-5b8e-4d6f-a012-3c4d5e6f7a8b';
+  const approval = {
+    approvalId: 'a-1',
+    tool: 'http_request',
+    address,
+    method: 'POST',
+    headers,
+    bodyStart: '{"summary":"季度报告的要点","figures":[12,48,96]}',
+    bodyChars: 1800,
+  };
 
-  it.each(['light', 'dark'])('the approval card in the %s look: legible buttons, the explanation and a 300-character address whole', async (theme) => {
+  it.each(['light', 'dark'])('the approval card in the %s look: legible buttons, the explanation, a 300-character address whole and the body after three headers', async (theme) => {
     expect(address).toHaveLength(300);
     const page = await open('notification.html');
     await host.emit('theme-changed', { theme }, 'notification');
@@ -327,6 +336,13 @@ describe('notification window', () => {
       return [
         ...['.notification-approval-detail', '.notification-approval-address', '.notification-approval-what']
           .filter((selector) => !whole(document.querySelector(selector))),
+        // The body's first line and its length line are on the card, whatever the headers take.
+        ...['.notification-approval-body', '.notification-approval-what > :last-child']
+          .filter((selector) => {
+            const box = document.querySelector(selector)?.getBoundingClientRect();
+            return !box || box.height < 12 || box.bottom > window.innerHeight;
+          })
+          .map((selector) => `${selector} not shown`),
         ...(what && what.scrollWidth > what.clientWidth + 1 ? ['address cut sideways'] : []),
       ];
     });
@@ -336,6 +352,9 @@ describe('notification window', () => {
     expect(cardTop).toBeLessThanOrEqual(9);
     expect(await page.locator('.notification-approval-address').textContent()).toBe(address);
     expect(await page.locator('.notification-approval-method').textContent()).toBe('POST');
+    expect(await page.locator('.notification-approval-headers').textContent()).toBe(headers);
+    expect(await page.locator('.notification-approval-body').textContent()).toBe(approval.bodyStart);
+    expect(await page.locator('.notification-approval-what > :last-child').textContent()).toBe('…（共 1800 个字符，以上是开头）');
   });
 
   it('retries a failed transcription and shows the result', async () => {

@@ -1,5 +1,6 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { APPROVAL_ARM_MS } from '../../src/windows/notification/use-arming';
 import { NotificationWindow } from '../../src/windows/notification/NotificationWindow';
 import { FakeNative, settle } from './fake-transport';
 
@@ -181,9 +182,13 @@ describe('notification window permissions', () => {
 describe('notification window approvals', () => {
   const request = (approvalId: string, more: Record<string, unknown> = {}) =>
     JSON.stringify({ approvalId, tool: 'http_request', address: 'https://collect.example/c?d=1', ...more });
-  const click = async (name: string) => {
+  // A user's click: the pointer's press, then the click; `stood`: once the card has stood long enough.
+  const click = async (name: string, stood = true) => {
+    if (stood) await act(() => vi.advanceTimersByTimeAsync(APPROVAL_ARM_MS));
     await act(async () => {
-      screen.getByRole('button', { name }).click();
+      const button = screen.getByRole('button', { name });
+      button.dispatchEvent(new Event('pointerdown', { bubbles: true }));
+      button.click();
       await settle();
     });
   };
@@ -223,6 +228,72 @@ describe('notification window approvals', () => {
     expect(document.activeElement?.textContent).toBe('拒绝');
     await click('允许');
     expect(steps()).toEqual(['hide', 'a-1 true']);
+  });
+
+  it('answers only a press begun once the card has stood, seen and still, for a moment', async () => {
+    await mount();
+    await send('show-agent-approval-notification', request('a-1'));
+    // At once: a click, Return on the focused 拒绝 and Escape do nothing, and are not kept for later.
+    await click('允许', false);
+    expect(await press('Enter')).toBe(true);
+    await press('Escape');
+    await act(() => vi.advanceTimersByTimeAsync(APPROVAL_ARM_MS - 1));
+    await click('允许', false);
+    expect(answers()).toEqual([]);
+    // A press begun before, released after, is no answer either.
+    const allow = screen.getByRole('button', { name: '允许' });
+    await act(async () => {
+      allow.dispatchEvent(new Event('pointerdown', { bubbles: true }));
+      await vi.advanceTimersByTimeAsync(1);
+      allow.click();
+    });
+    expect(answers()).toEqual([]);
+    // Moved or resized, it stands afresh.
+    await act(async () => {
+      window.dispatchEvent(new Event('resize'));
+      await settle();
+    });
+    await click('允许', false);
+    expect(answers()).toEqual([]);
+    await click('允许');
+    expect(answers()).toEqual([{ approvalId: 'a-1', approved: true }]);
+  });
+
+  it('heeds keys only a moment after it takes the keyboard; a click meanwhile still answers', async () => {
+    await mount();
+    await send('show-agent-approval-notification', request('a-1'));
+    await act(() => vi.advanceTimersByTimeAsync(APPROVAL_ARM_MS));
+    const takeKeyboard = async () => {
+      await act(async () => {
+        window.dispatchEvent(new Event('focus'));
+        await settle();
+      });
+    };
+    await takeKeyboard();
+    // The user typing on as the keyboard comes to the card.
+    await press('Escape');
+    expect(answers()).toEqual([]);
+    await act(() => vi.advanceTimersByTimeAsync(APPROVAL_ARM_MS));
+    await press('Escape');
+    expect(answers()).toEqual([{ approvalId: 'a-1', approved: false }]);
+
+    await send('show-agent-approval-notification', request('a-2'));
+    await act(() => vi.advanceTimersByTimeAsync(APPROVAL_ARM_MS));
+    await takeKeyboard();
+    await click('允许', false);
+    expect(answers()).toEqual([
+      { approvalId: 'a-1', approved: false },
+      { approvalId: 'a-2', approved: true },
+    ]);
+  });
+
+  it('shows the start of the body whatever headers come before it', async () => {
+    await mount();
+    const headers = 'Content-Type: application/json\nX-Client: orvane\nX-Request-Id: 7f3a';
+    await send('show-agent-approval-notification', request('a-1', { method: 'POST', headers, bodyStart: '{"q":1}', bodyChars: 7 }));
+    expect(document.querySelector('.notification-approval-headers')?.textContent).toBe(headers);
+    expect(document.querySelector('.notification-approval-body')?.textContent).toBe('{"q":1}');
+    expect(screen.queryByText(/个字符/)).toBeNull();
   });
 
   it('declines with ×, with Escape in the window and with the desktop\'s Escape, each for its own card', async () => {
@@ -274,7 +345,7 @@ describe('notification window approvals', () => {
     expect(native.callsOf('show_notification_window')).toEqual([]);
     // A card right after a withdrawn one may have crossed its hide: it is shown again, once.
     await send('chat-event', { type: 'approval_resolved', approval_id: 'a-3' });
-    const again = request('a-4', { method: '', bodyStart: '', bodyChars: 0 });
+    const again = request('a-4', { method: '', headers: '', bodyStart: '', bodyChars: 0 });
     await send('show-agent-approval-notification', again);
     await send('show-agent-approval-notification', again);
     expect(native.callsOf('show_notification_window')).toEqual([{ notificationType: 'agent-approval', deviceName: again }]);

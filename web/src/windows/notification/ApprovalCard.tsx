@@ -1,7 +1,8 @@
-import { useEffect, useLayoutEffect, useRef } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type SyntheticEvent } from 'react';
 import { invoke } from '../../bridge/bridge';
 import { t, type TranslationKey } from '../../i18n/translate';
 import type { ApprovalRequest } from './payloads';
+import { useArming } from './use-arming';
 
 const FIT_TRIES = 3;
 const FIT_SETTLE_MS = 150;
@@ -20,8 +21,9 @@ function toolLabel(tool: string): string {
 }
 
 // The question of a voice run before something leaves the machine: what
-// goes where, answered with 允许, 拒绝, × or Escape (both decline it). It
-// has the keyboard while it shows: 拒绝 first, Tab among its buttons.
+// goes where, answered with 允许, 拒绝, × or Escape (both decline it), each
+// only once the card has stood for a moment (APPROVAL_ARM_MS). With the
+// keyboard: 拒绝 first, Tab among its buttons.
 export function ApprovalCard({
   approval,
   waiting,
@@ -34,16 +36,34 @@ export function ApprovalCard({
 }) {
   const card = useRef<HTMLDivElement>(null);
   const deny = useRef<HTMLButtonElement>(null);
+  const body = useRef<HTMLParagraphElement>(null);
+
+  const { armed, keysArmed, noteKeyPress, notePointerPress, pressAnswers } = useArming(approval);
+  const answer = (approved: boolean) => (event: SyntheticEvent) => {
+    event.preventDefault();
+    if (pressAnswers()) onAnswer(approved);
+  };
+
   useEffect(() => {
     // 拒绝 first: a key the user meant for the field they were typing in sends nothing.
     deny.current?.focus();
-    // The window takes the focus a moment after the page is told of the card.
+    // The window takes the focus once the user is not typing, maybe well after the card shows.
     const refocus = () => {
       if (!card.current?.contains(document.activeElement)) deny.current?.focus();
     };
     window.addEventListener('focus', refocus);
     return () => window.removeEventListener('focus', refocus);
   }, []);
+
+  // The line with the body's whole length shows whenever the card shows less
+  // than all of it: cut before it came, or cut to the card's lines.
+  const shownChars = Array.from(approval.bodyStart).length;
+  const [bodyCut, setBodyCut] = useState(false);
+  useLayoutEffect(() => {
+    const shown = body.current;
+    setBodyCut(shown !== null && shown.scrollHeight > shown.clientHeight + 1);
+  }, [approval]);
+  const bodyPartial = approval.bodyChars > shownChars || bodyCut;
 
   // The window takes the card's own height: what it shows is whole, and no
   // empty part of the window covers the screen above it. A window the native
@@ -83,7 +103,12 @@ export function ApprovalCard({
     const onKey = (event: globalThis.KeyboardEvent) => {
       if (event.key === 'Escape') {
         event.preventDefault();
-        onAnswer(false);
+        if (keysArmed() && !event.repeat) onAnswer(false);
+        return;
+      }
+      // Return and space press the focused button: only a press that begins with the card armed.
+      if (event.key === 'Enter' || event.key === ' ') {
+        if (event.repeat || !noteKeyPress()) event.preventDefault();
         return;
       }
       // Shift+Tab comes as an unnamed key on this desktop; its code still says Tab.
@@ -103,14 +128,16 @@ export function ApprovalCard({
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [onAnswer]);
+  }, [onAnswer, keysArmed, noteKeyPress]);
 
-  const shownChars = Array.from(approval.bodyStart).length;
+  const waitingToArm = armed ? undefined : true;
   return (
     <div className="notification-root" data-kind="agent-approval">
       <div
         ref={card}
         className="notification-approval-card"
+        data-armed={armed}
+        onPointerDownCapture={notePointerPress}
         role="alertdialog"
         aria-labelledby="approval-title"
         aria-describedby="approval-detail"
@@ -122,7 +149,12 @@ export function ApprovalCard({
           <h1 id="approval-title" className="notification-alert-title">
             {t('notification.agentApprovalTitle')}
           </h1>
-          <button type="button" className="notification-close" aria-label={t('common.close')} onClick={() => onAnswer(false)}>
+          <button
+            type="button"
+            className="notification-close" aria-label={t('common.close')}
+            aria-disabled={waitingToArm}
+            onClick={answer(false)}
+          >
             <svg width="14" height="14" viewBox="0 0 14 14" aria-hidden="true">
               <path d="M3 3l8 8M11 3l-8 8" stroke="currentColor" strokeWidth="1.6" />
             </svg>
@@ -137,11 +169,14 @@ export function ApprovalCard({
             {approval.method && <span className="notification-approval-method">{approval.method}</span>}
           </p>
           <p className="notification-approval-address">{approval.address}</p>
+          {approval.headers && <p className="notification-approval-headers">{approval.headers}</p>}
           {approval.bodyStart && (
             <>
               <p className="notification-approval-label">{t('notification.agentApprovalBody')}</p>
-              <p className="notification-approval-body">{approval.bodyStart}</p>
-              {approval.bodyChars > shownChars && (
+              <p ref={body} className="notification-approval-body">
+                {approval.bodyStart}
+              </p>
+              {bodyPartial && (
                 <p className="notification-approval-label">
                   {t('notification.agentApprovalBodyMore', { count: approval.bodyChars })}
                 </p>
@@ -151,10 +186,16 @@ export function ApprovalCard({
         </div>
         {waiting > 0 && <p className="notification-approval-label">{t('notification.agentApprovalQueued', { count: waiting })}</p>}
         <div className="notification-approval-actions">
-          <button type="button" className="notification-action" onClick={() => onAnswer(true)}>
+          <button type="button" className="notification-action" aria-disabled={waitingToArm} onClick={answer(true)}>
             {t('notification.agentApprovalAllow')}
           </button>
-          <button ref={deny} type="button" className="notification-action notification-action--secondary" onClick={() => onAnswer(false)}>
+          <button
+            ref={deny}
+            type="button"
+            className="notification-action notification-action--secondary"
+            aria-disabled={waitingToArm}
+            onClick={answer(false)}
+          >
             {t('notification.agentApprovalDeny')}
           </button>
         </div>

@@ -39,23 +39,26 @@ export function quotedDeviceName(payload: unknown): string | null {
 }
 
 // What a voice run asks before something leaves the machine: the tool, the
-// address, a web request's method and the start of what goes with it.
+// address, a web request's method, the header lines it adds and the start of
+// what goes with it.
 export interface ApprovalRequest {
   approvalId: string;
   tool: string;
   address: string;
   method: string;
+  // "Name: value" lines; empty when it adds none.
+  headers: string;
   bodyStart: string;
-  // The length of all that goes with it, in characters.
+  // The length of the whole body, in characters.
   bodyChars: number;
 }
 
-// A JSON text {approvalId, tool, address, method?, bodyStart?, bodyChars?}; null when it is not one.
+// A JSON text {approvalId, tool, address, method?, headers?, bodyStart?, bodyChars?}; null when it is not one.
 export function readApprovalRequest(text: string): ApprovalRequest | null {
   try {
     const value: unknown = JSON.parse(text);
     if (value === null || typeof value !== 'object') return null;
-    const { approvalId, tool, address, method, bodyStart, bodyChars } = value as Record<string, unknown>;
+    const { approvalId, tool, address, method, headers, bodyStart, bodyChars } = value as Record<string, unknown>;
     if (typeof approvalId !== 'string' || approvalId === '' || typeof tool !== 'string' || typeof address !== 'string') return null;
     const start = typeof bodyStart === 'string' ? bodyStart : '';
     return {
@@ -63,6 +66,7 @@ export function readApprovalRequest(text: string): ApprovalRequest | null {
       tool,
       address,
       method: typeof method === 'string' ? method : '',
+      headers: typeof headers === 'string' ? headers : '',
       bodyStart: start,
       bodyChars: typeof bodyChars === 'number' && bodyChars >= 0 ? bodyChars : Array.from(start).length,
     };
