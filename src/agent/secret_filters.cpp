@@ -9,6 +9,9 @@
 #include "core/credential_files.h"
 #include "core/text.h"
 #include "total_recall/learning/secret_issuers.h"
+#include "total_recall/learning/secret_labels.h"
+#include "total_recall/learning/secret_links.h"
+#include "total_recall/learning/secret_values.h"
 
 namespace orvane::agent {
 namespace secret_filters {
@@ -91,17 +94,36 @@ std::string_view bare_value(std::string_view value) {
   return value;
 }
 
+// How far a credential's name vouches for its value: under a password's or
+// a token's name ("DB_PASS", "apiToken") a lone word is one too, after ":"
+// as after "="; under a key's ("sort_key", "auth") only after "=", as a
+// key after ":" is a setting's word ("partition_key: tenant", "auth: basic").
+enum class Credential { none, key, password };
+
+Credential credential_of_name(std::string_view name) {
+  using total_recall::learning::secret_labels::SecretKind;
+  const auto kind = total_recall::learning::secret_labels::secret_kind_of_name(name);
+  if (kind == SecretKind::password || kind == SecretKind::token) return Credential::password;
+  return kind || is_secret_env_var(name) ? Credential::key : Credential::none;
+}
+
 // What a credential-named assignment holds reads as a secret: not code (a
 // call, an expression, a reference to another variable or setting, an
-// identifier such as newPassword or get_token, a URL), not a number (a
-// length, a count) and not a literal word (None, true). A plain word counts after
-// "=" (a configuration's password) but not after ":" (a type: "password: str").
-bool is_secret_shaped(std::string_view value, char separator) {
+// identifier such as newPassword or get_token, a URL), not a path, not a
+// number (a length, a count) and not a literal or describing word (None,
+// true, required). A lone word counts after "="; after ":" only under a
+// password's name and unless it names a type (password: str, token: Token),
+// which a quoted word never does.
+bool is_secret_shaped(std::string_view value, char separator, Credential credential) {
+  namespace secret_values = total_recall::learning::secret_values;
+  const std::string_view written = core::trim_white_space(value);
+  const bool quoted = written.starts_with('"') || written.starts_with('\'');
   value = bare_value(value);
   if (value.empty() || value == kMaskedSecret) return false;
   if (std::any_of(value.begin(), value.end(), [](char c) { return is_white_space(c) || c == '\n'; })) return false;
   // A URL's own user information is the URL rule's (mask_url_user_information_in_text).
-  if (value.find_first_of("$%{}<>`[]()") != std::string_view::npos || value.find("://") != std::string_view::npos) {
+  if (value.find_first_of("$%{}<>`[]()") != std::string_view::npos || value.find("://") != std::string_view::npos ||
+      secret_values::is_path(value)) {
     return false;
   }
   const bool number = std::all_of(value.begin(), value.end(), [](char c) { return is_ascii_digit(c) || c == '.' || c == '-'; });
@@ -111,7 +133,10 @@ bool is_secret_shaped(std::string_view value, char separator) {
   // A word: an identifier when it joins parts (snake_case, dotted, camelCase).
   const bool joined = value.find_first_of("_.") != std::string_view::npos ||
                       std::any_of(value.begin() + 1, value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  return separator == '=' && !joined && !is_one_of(kLiteralWords, core::ascii_lower(value));
+  if (joined || is_one_of(kLiteralWords, core::ascii_lower(value)) || secret_values::is_descriptive_word(value)) return false;
+  if (separator == '=') return true;
+  const bool type_name = !quoted && value.front() >= 'A' && value.front() <= 'Z';
+  return credential == Credential::password && !type_name;
 }
 
 // The name of a "name = value" or "name: value" line: an assignment's name
@@ -128,9 +153,8 @@ std::optional<std::string_view> assignment_name(std::string_view text, char sepa
 }
 
 // The lines of `text`, each with the value of its assignment masked where
-// `masked(name)` holds and the value is secret-shaped, the others as they are.
-template <typename MaskedName>
-std::string mask_assignments(std::string_view text, MaskedName masked) {
+// its name is a credential's and the value is secret-shaped, the others as they are.
+std::string mask_assignments(std::string_view text) {
   return rewrite_lines(text, [&](std::string_view line, std::string& out) {
     const std::size_t separator_at = line.find_first_of("=:");
     if (separator_at == std::string_view::npos) {
@@ -142,7 +166,8 @@ std::string mask_assignments(std::string_view text, MaskedName masked) {
     const bool carriage_return = line.ends_with('\r');
     const std::string_view value =
         line.substr(separator_at + 1, line.size() - separator_at - 1 - (carriage_return ? 1 : 0));
-    if (!name || !masked(*name) || !is_secret_shaped(value, separator)) {
+    const Credential credential = name ? credential_of_name(*name) : Credential::none;
+    if (credential == Credential::none || !is_secret_shaped(value, separator, credential)) {
       out.append(line);
       return;
     }
@@ -306,6 +331,57 @@ std::string mask_url_user_information_in_text(std::string text) {
   return text;
 }
 
+// A bot's or a chat's webhook link (secret_links' table: Slack, Discord,
+// Feishu, WeCom, Telegram, ...) with its path masked wherever it stands
+// ("https://hooks.slack.com/****"): the path is its only credential.
+std::string mask_webhook_links(std::string_view text) {
+  namespace secret_links = total_recall::learning::secret_links;
+  std::string out;
+  std::size_t copied = 0;
+  for (const secret_links::Span& span : secret_links::link_spans(text)) {
+    const std::string_view link = text.substr(span.begin, span.end - span.begin);
+    if (span.begin < copied || !secret_links::is_webhook_link(link)) continue;
+    const std::size_t scheme = link.find("://");
+    const std::size_t path = link.find('/', scheme == std::string_view::npos ? 0 : scheme + 3);
+    const std::size_t kept = path == std::string_view::npos ? 0 : path + 1;
+    out.append(text.substr(copied, span.begin + kept - copied));
+    out.append(kMaskedSecret);
+    copied = span.end;
+  }
+  out.append(text.substr(copied));
+  return out;
+}
+
+// A line that is nothing but a key's body as commands print it alone: an
+// AWS secret access key's 40 characters ("cut -d= -f2 credentials"), a PEM
+// body line's 64 or an OpenSSH one's 70 ("sed -n 3p id_rsa"), in base64
+// with capitals, small letters and digits (no hex digest, no word).
+bool is_key_line(std::string_view line) {
+  line = core::trim_white_space(line);
+  if (line.size() != 40 && line.size() != 64 && line.size() != 70) return false;
+  const auto has = [&](auto test) { return std::any_of(line.begin(), line.end(), test); };
+  return std::all_of(line.begin(), line.end(), [](char c) { return is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '/' || c == '='; }) &&
+         has([](char c) { return c >= 'A' && c <= 'Z'; }) && has([](char c) { return c >= 'a' && c <= 'z'; }) && has(is_ascii_digit);
+}
+
+// Such lines masked, outside what is published to be shown (a certificate's body).
+std::string mask_key_lines(std::string_view text) {
+  const std::vector<total_recall::learning::secret_links::Span> published =
+      total_recall::learning::secret_issuers::published_spans(text);
+  return rewrite_lines(text, [&](std::string_view line, std::string& out) {
+    const auto at = static_cast<std::size_t>(line.data() - text.data());
+    const bool shown = std::any_of(published.begin(), published.end(), [&](const auto& span) { return at >= span.begin && at < span.end; });
+    if (shown || !is_key_line(line)) {
+      out.append(line);
+      return;
+    }
+    const std::string_view key = core::trim_white_space(line);
+    out.append(line.substr(0, static_cast<std::size_t>(key.data() - line.data())));
+    out.append(kMaskedSecret);
+    out.append(line.substr(static_cast<std::size_t>(key.data() - line.data()) + key.size()));
+  });
+}
+
 void redact(json::Value& value, bool under_secret) {
   if (value.is_array()) {
     for (json::Value& element : value) redact(element, under_secret);
@@ -383,8 +459,8 @@ bool is_blocked_env_var(std::string_view name) {
 std::optional<std::string> screened_for_model(std::string_view text) {
   if (core::holds_private_key_block(text)) return std::nullopt;
   using namespace secret_filters;
-  return mask_url_user_information_in_text(mask_netrc_passwords(
-      mask_assignments(mask_issued_keys(text), [](std::string_view name) { return is_secret_env_var(name); })));
+  return mask_url_user_information_in_text(
+      mask_netrc_passwords(mask_assignments(mask_key_lines(mask_webhook_links(mask_issued_keys(text))))));
 }
 
 bool is_secret_env_var(std::string_view name) {
