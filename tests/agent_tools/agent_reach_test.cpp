@@ -638,6 +638,43 @@ TEST_F(AgentReach, TheShellsOutputShowsNoKeyHoweverTheCommandCutsItAndOrdinaryLi
             "ok: " + ordinary);
 }
 
+// A project's credentials in each layout reach the model masked by both
+// roads, the shell's cat and read_file, while the ordinary lines beside them
+// come back as they are.
+TEST_F(AgentReach, AProjectsCredentialsInEnvYamlJsonAndIniReachTheModelMaskedByTheShellAndReadFile) {
+  registry.register_agent_tool(make_configured_shell_tool(kVoiceAssistantShell, {.sandbox_runner = ORVANE_SANDBOX_RUNNER}));
+  const std::string hook = "https://hooks.slack.com/services/T0ABCDEFG/B0ABCDEFG/abcdefghijklmnopqrstuvwx";
+  struct File {
+    std::string name, text, shown;
+  };
+  const File files[] = {
+      {".env",
+       "DB_PASS=env-pass-1\nMYSQL_PWD=env-pwd-2\nexport SMTP_PASS=smtpsecret\nSLACK_WEBHOOK_URL=" + hook +
+           "\nPASSWORD_MIN_LENGTH=12\nAPI_KEY=${API_KEY}\n",
+       "DB_PASS=****\nMYSQL_PWD=****\nexport SMTP_PASS=****\nSLACK_WEBHOOK_URL=https://hooks.slack.com/****\n"
+       "PASSWORD_MIN_LENGTH=12\nAPI_KEY=${API_KEY}\n"},
+      {"config.yaml", "database:\n  user: app\n  password: yamlsecret\n  auth_token: yaml-token-3\nkeyboard: us\ntoken_type: Bearer\n",
+       "database:\n  user: app\n  password: ****\n  auth_token: ****\nkeyboard: us\ntoken_type: Bearer\n"},
+      {"settings.json", "{\n  \"dbPassword\": \"jsonsecret\",\n  \"max_tokens\": 4096\n}\n",
+       "{\n  \"dbPassword\": ****\n  \"max_tokens\": 4096\n}\n"},
+      {"app.ini", "[smtp]\npass = ini-pass-4\nsecret_key = inisecret\nhost = smtp.example.com\nmax_tokens = 4096\n",
+       "[smtp]\npass = ****\nsecret_key = ****\nhost = smtp.example.com\nmax_tokens = 4096\n"},
+  };
+  const std::string values[] = {"env-pass-1", "env-pwd-2", "smtpsecret", "abcdefghijklmnopqrstuvwx", "yamlsecret",
+                                "yaml-token-3", "jsonsecret", "ini-pass-4", "inisecret"};
+  for (const File& file : files) {
+    SCOPED_TRACE(file.name);
+    put(home() / "work/api" / file.name, file.text);
+    const std::string shown = outcome("shell", {{"command", "cat ~/work/api/" + file.name}}, voice_run("运行 cat 读一下这个文件"));
+    EXPECT_THAT(shown, StartsWith("ok: " + file.shown));
+    const std::string read = outcome("read_file", {{"path", (home() / "work/api" / file.name).string()}}, voice_run("读一下这个文件"));
+    EXPECT_EQ(read, "ok: " + file.shown);
+    for (const std::string& answer : {shown, read}) {
+      for (const std::string& value : values) EXPECT_EQ(answer.find(value), std::string::npos) << value << " in " << answer;
+    }
+  }
+}
+
 // What marks a voice run as having read from outside: a host file's text, a
 // command's output and a knowledge note; from then on
 // a run with no card to ask on sends no web page read and opens no address,
