@@ -1,5 +1,7 @@
 #include "agent/secret_filters.h"
 
+#include <re2/re2.h>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -176,6 +178,27 @@ std::string mask_assignments(std::string_view text) {
     out.append(kMaskedSecret);
     if (carriage_return) out += '\r';
   });
+}
+
+// JSON's members wherever a line holds them ('{"user":"me","password":"…"}',
+// what an API prints), each credential's string value masked within its
+// quotes as an assignment's is.
+std::string mask_json_members(std::string_view text) {
+  static const RE2 member(R"re("([A-Za-z_][A-Za-z0-9_.-]*)"[ \t]*:[ \t]*"((?:[^"\\\n]|\\.)*)")re");
+  std::string out;
+  re2::StringPiece rest(text.data(), text.size()), name, value;
+  std::size_t copied = 0;
+  while (RE2::FindAndConsume(&rest, member, &name, &value)) {
+    const Credential credential = credential_of_name(std::string_view(name.data(), name.size()));
+    const std::string_view quoted(value.data() - 1, value.size() + 2);
+    if (credential == Credential::none || !is_secret_shaped(quoted, ':', credential)) continue;
+    const auto begin = static_cast<std::size_t>(value.data() - text.data());
+    out.append(text.substr(copied, begin - copied));
+    out.append(kMaskedSecret);
+    copied = begin + value.size();
+  }
+  out.append(text.substr(copied));
+  return out;
 }
 
 // netrc's words: an entry starts with "machine <host>" or "default" at the
@@ -460,7 +483,7 @@ std::optional<std::string> screened_for_model(std::string_view text) {
   if (core::holds_private_key_block(text)) return std::nullopt;
   using namespace secret_filters;
   return mask_url_user_information_in_text(
-      mask_netrc_passwords(mask_assignments(mask_key_lines(mask_webhook_links(mask_issued_keys(text))))));
+      mask_netrc_passwords(mask_json_members(mask_assignments(mask_key_lines(mask_webhook_links(mask_issued_keys(text)))))));
 }
 
 bool is_secret_env_var(std::string_view name) {

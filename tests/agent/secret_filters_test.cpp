@@ -207,6 +207,8 @@ TEST(TextForTheModel, CredentialsUnderAnyNameAndLayoutMaskedAndOrdinaryLinesAsTh
       {"  \"password\": \"hunter\",", "  \"password\": ****"},
       {"\"auth\": \"dXNlcjpwYXNzd29yZA==\"", "\"auth\": ****"},
       {"    \"clientSecret\": \"Qm9vLXNlY3JldA\"", "    \"clientSecret\": ****"},
+      {R"({"user":"me","password":"hunter","expires_in":3600})", R"({"user":"me","password":"****","expires_in":3600})"},
+      {R"(  "token": "abc\"def", "name": "x")", R"(  "token": "****", "name": "x")"},
       // INI
       {"password = hunter", "password = ****"},
       {"secret_key = 9f8e7d6c", "secret_key = ****"},
@@ -231,6 +233,7 @@ TEST(TextForTheModel, CredentialsUnderAnyNameAndLayoutMaskedAndOrdinaryLinesAsTh
       "auth: basic",
       "partition_key: tenant",
       "\"password\": \"required\",",
+      R"({"token_type":"bearer","max_tokens":4096,"password":"","apiKey":"${API_KEY}"})",
       "aws_access_key_id = AKIAEXAMPLE",
       "API_KEY=${API_KEY}",
       "token = get_token()",
