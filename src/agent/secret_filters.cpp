@@ -109,24 +109,34 @@ Credential credential_of_name(std::string_view name) {
   return kind || is_secret_env_var(name) ? Credential::key : Credential::none;
 }
 
+// Schemes an authorization's value names before its credential ("Basic dXNl…").
+constexpr std::array<std::string_view, 3> kAuthorizationSchemes = {"basic", "bearer", "token"};
+
 // What a credential-named assignment holds reads as a secret: not code (a
 // call, an expression, a reference to another variable or setting, an
 // identifier such as newPassword or get_token, a URL), not a path, not a
 // number (a length, a count) and not a literal or describing word (None,
 // true, required). A lone word counts after "="; after ":" only under a
 // password's name and unless it names a type (password: str, token: Token),
-// which a quoted word never does.
+// which a quoted word never does. Words with spaces are prose, but for a
+// passphrase quoted after a password's "=" and an authorization's credential.
 bool is_secret_shaped(std::string_view value, char separator, Credential credential) {
   namespace secret_values = total_recall::learning::secret_values;
   const std::string_view written = core::trim_white_space(value);
-  const bool quoted = written.starts_with('"') || written.starts_with('\'');
   value = bare_value(value);
+  const bool quoted = value.data() > written.data();
   if (value.empty() || value == kMaskedSecret) return false;
-  if (std::any_of(value.begin(), value.end(), [](char c) { return is_white_space(c) || c == '\n'; })) return false;
   // A URL's own user information is the URL rule's (mask_url_user_information_in_text).
   if (value.find_first_of("$%{}<>`[]()") != std::string_view::npos || value.find("://") != std::string_view::npos ||
       secret_values::is_path(value)) {
     return false;
+  }
+  if (const std::size_t space = value.find(' ');
+      space != std::string_view::npos && is_one_of(kAuthorizationSchemes, core::ascii_lower(value.substr(0, space)))) {
+    return is_secret_shaped(value.substr(space + 1), '=', credential);
+  }
+  if (std::any_of(value.begin(), value.end(), [](char c) { return is_white_space(c) || c == '\n'; })) {
+    return quoted && separator == '=' && credential == Credential::password;
   }
   const bool number = std::all_of(value.begin(), value.end(), [](char c) { return is_ascii_digit(c) || c == '.' || c == '-'; });
   if (number) return value.size() >= 8;
