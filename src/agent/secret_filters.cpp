@@ -109,6 +109,13 @@ Credential credential_of_name(std::string_view name) {
   return kind || is_secret_env_var(name) ? Credential::key : Credential::none;
 }
 
+// A version or a version range ("^9.0.0", "~1.2", ">=2.0.1-rc.1", "10.0.19041")
+// or an IP address: numbers joined by dots.
+const RE2& version_or_address() {
+  static const RE2 pattern(R"([\^~]?(?:[<>]=?|=)?v?[0-9]+(?:\.(?:[0-9]+|[x*]))+(?:[-+][0-9A-Za-z.-]+)?)");
+  return pattern;
+}
+
 // Schemes an authorization's value names before its credential ("Basic dXNl…").
 constexpr std::array<std::string_view, 3> kAuthorizationSchemes = {"basic", "bearer", "token"};
 
@@ -138,6 +145,7 @@ bool is_secret_shaped(std::string_view value, char separator, Credential credent
   if (std::any_of(value.begin(), value.end(), [](char c) { return is_white_space(c) || c == '\n'; })) {
     return quoted && separator == '=' && credential == Credential::password;
   }
+  if (RE2::FullMatch(value, version_or_address())) return false;
   const bool number = std::all_of(value.begin(), value.end(), [](char c) { return is_ascii_digit(c) || c == '.' || c == '-'; });
   if (number) return value.size() >= 8;
   const bool word_characters = std::all_of(value.begin(), value.end(), [](char c) { return is_ascii_alpha(c) || c == '_' || c == '.'; });

@@ -242,6 +242,8 @@ TEST(TextForTheModel, CredentialsUnderAnyNameAndLayoutMaskedAndOrdinaryLinesAsTh
       "PASS=\"$(pass show mail)\"",
       "token = \"Bearer \" + token",
       "PASSWORD_PROMPT=\"Enter your password\"",
+      "    \"jsonwebtoken\": \"^9.0.0\",",
+      "PASSWORD_SERVICE_VERSION=10.0.19041",
       "Authorization: Bearer ${TOKEN}",
       "password = os.environ[\"DB_PASSWORD\"]",
       "SECRET_FILE=/run/secrets/db",
