@@ -172,29 +172,42 @@ std::optional<std::string_view> assignment_name(std::string_view text, char sepa
   return env_assignment_name(text);
 }
 
+// `line` with the value of its assignment masked when its name is a
+// credential's and the value is secret-shaped; none otherwise.
+std::optional<std::string> masked_assignment(std::string_view line) {
+  const std::size_t separator_at = line.find_first_of("=:");
+  if (separator_at == std::string_view::npos) return std::nullopt;
+  const char separator = line[separator_at];
+  const auto name = assignment_name(line.substr(0, separator_at), separator);
+  const bool carriage_return = line.ends_with('\r');
+  const std::string_view value = line.substr(separator_at + 1, line.size() - separator_at - 1 - (carriage_return ? 1 : 0));
+  const Credential credential = name ? credential_of_name(*name) : Credential::none;
+  if (credential == Credential::none || !is_secret_shaped(value, separator, credential)) return std::nullopt;
+  std::string masked(line.substr(0, separator_at + 1));
+  masked.append(value.substr(0, value.size() - core::trim_white_space_start(value).size()));
+  masked.append(kMaskedSecret);
+  if (carriage_return) masked += '\r';
+  return masked;
+}
+
+// The file (and line number) grep, rg and git grep print before a matching
+// line ("./.env:3:", "config/db.yml-"): a path with a "/" or a ".".
+const RE2& search_hit_prefix() {
+  static const RE2 pattern(R"(([^\s:=]*[/.][^\s:=]*[:-](?:[0-9]+[:-])?).*)");
+  return pattern;
+}
+
 // The lines of `text`, each with the value of its assignment masked where
-// its name is a credential's and the value is secret-shaped, the others as they are.
+// its name is a credential's and the value is secret-shaped, also after a
+// search's file prefix; the others as they are.
 std::string mask_assignments(std::string_view text) {
   return rewrite_lines(text, [&](std::string_view line, std::string& out) {
-    const std::size_t separator_at = line.find_first_of("=:");
-    if (separator_at == std::string_view::npos) {
-      out.append(line);
-      return;
+    auto masked = masked_assignment(line);
+    re2::StringPiece prefix;
+    if (!masked && RE2::FullMatch(line, search_hit_prefix(), &prefix)) {
+      if (auto hit = masked_assignment(line.substr(prefix.size()))) masked = std::string(prefix.data(), prefix.size()) + *hit;
     }
-    const char separator = line[separator_at];
-    const auto name = assignment_name(line.substr(0, separator_at), separator);
-    const bool carriage_return = line.ends_with('\r');
-    const std::string_view value =
-        line.substr(separator_at + 1, line.size() - separator_at - 1 - (carriage_return ? 1 : 0));
-    const Credential credential = name ? credential_of_name(*name) : Credential::none;
-    if (credential == Credential::none || !is_secret_shaped(value, separator, credential)) {
-      out.append(line);
-      return;
-    }
-    out.append(line.substr(0, separator_at + 1));
-    out.append(value.substr(0, value.size() - core::trim_white_space_start(value).size()));
-    out.append(kMaskedSecret);
-    if (carriage_return) out += '\r';
+    out.append(masked ? *masked : std::string(line));
   });
 }
 
@@ -272,6 +285,26 @@ std::string mask_netrc_passwords(std::string_view text) {
     out.replace((*secret)->begin, (*secret)->end - (*secret)->begin, kMaskedSecret);
   }
   return out;
+}
+
+// A line of netrc's pairs alone, as a command cuts them out of an entry
+// ("awk '{print $5, $6}'": "password hunter2"), with the secret words'
+// values masked; a sentence ("password reset", "account balance 120.00")
+// is no such line.
+std::string mask_netrc_field_lines(std::string_view text) {
+  return rewrite_lines(text, [&](std::string_view line, std::string& out) {
+    const std::vector<Word> words = words_of(line);
+    auto word = [&](std::size_t i) { return line.substr(words[i].begin, words[i].end - words[i].begin); };
+    bool pairs = !words.empty() && words.size() % 2 == 0;
+    for (std::size_t i = 0; pairs && i < words.size(); i += 2) pairs = is_one_of(kNetrcFieldWords, word(i));
+    std::string masked(line);
+    for (std::size_t i = words.size(); pairs && i >= 2; i -= 2) {
+      if (is_one_of(kNetrcSecretWords, word(i - 2)) && is_secret_shaped(word(i - 1), '=', Credential::password)) {
+        masked.replace(words[i - 1].begin, words[i - 1].end - words[i - 1].begin, kMaskedSecret);
+      }
+    }
+    out.append(masked);
+  });
 }
 
 // Characters of a key as issuers mint them, and of the words around it in a
@@ -501,7 +534,7 @@ std::optional<std::string> screened_for_model(std::string_view text) {
   if (core::holds_private_key_block(text)) return std::nullopt;
   using namespace secret_filters;
   return mask_url_user_information_in_text(
-      mask_netrc_passwords(mask_json_members(mask_assignments(mask_key_lines(mask_webhook_links(mask_issued_keys(text)))))));
+      mask_netrc_field_lines(mask_netrc_passwords(mask_json_members(mask_assignments(mask_key_lines(mask_webhook_links(mask_issued_keys(text))))))));
 }
 
 bool is_secret_env_var(std::string_view name) {

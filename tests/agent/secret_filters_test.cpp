@@ -220,6 +220,12 @@ TEST(TextForTheModel, CredentialsUnderAnyNameAndLayoutMaskedAndOrdinaryLinesAsTh
       // key bodies printed alone: an AWS secret ("cut -d= -f2"), a PEM body line ("sed -n 3p")
       {" wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", " ****"},
       {"MIIEpAIBAAKCAQEA3Tz2mr7SZiAMfQyuvBjM9Oi1B3Sb0Z3bXWv7Rk8pO5D2cD4k", "****"},
+      // one field of netrc cut from its entry ("awk '{print $5, $6}'")
+      {"password hunter2", "password ****"},
+      {"login me password Xk9-mP2q", "login me password ****"},
+      // a search's hits: the file and line number before the line
+      {"./api/.env:3:DB_PASS=hunter2", "./api/.env:3:DB_PASS=****"},
+      {"config/database.yml:  password: hunter", "config/database.yml:  password: ****"},
   };
   for (const Row& row : masked) EXPECT_EQ(screened_for_model(row.text + "\n"), row.shown + "\n") << row.text;
   const std::string ordinary[] = {
@@ -253,6 +259,10 @@ TEST(TextForTheModel, CredentialsUnderAnyNameAndLayoutMaskedAndOrdinaryLinesAsTh
       "3f7c9e1a2b4d6f8091a2b3c4d5e6f708192a3b4c",
       "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08",
       "The quick brown fox jumps over the lazy dog, says the password reset page",
+      "password reset",
+      "account suspended today",
+      "src/auth.py:12:def check(password):",
+      "README.md:40:Set DB_PASS to the database's password.",
   };
   for (const std::string& line : ordinary) EXPECT_EQ(screened_for_model(line + "\n"), line + "\n") << line;
 }
