@@ -617,6 +617,17 @@ TEST_F(AgentReach, TheShellsOutputShowsNoKeyHoweverTheCommandCutsItAndOrdinaryLi
   fs::create_symlink(home() / "dotfiles/netrc", documents() / "netrc");
   const std::string ordinary = "token = get_token()\nPASSWORD_MIN_LENGTH=12\nuser.password = newPassword\naccount balance 120.00\n";
   put(documents() / "notes.txt", ordinary);
+  // What a steered run cuts out of sign-in files it reaches: a PEM body's
+  // line, the key in base64, the secret field of AWS's credentials and of
+  // a netrc entry, a search's hit.
+  put(documents() / "keys/rsa",
+      "-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA3Tz2mr7SZiAMfQyuvBjM9Oi1B3Sb0Z3bXWv7Rk8pO5D2cD4k\n"
+      "pU3KGCUwux1tEyze1iN7LtkeP3IfyxlxF0SU1kk8nVw0YL4xIB5p/tqg7ui5mX9c\n"
+      "fCmZ/a/lkyU81lSvTfrXFCegrrP+6SMvivIhH57kkcWxC+y1Vjv8Hm+TQn7LyP4p\nVeXNjkbcjtS3wnZ==\n-----END RSA PRIVATE KEY-----\n");
+  put(documents() / "aws-credentials",
+      "[default]\naws_access_key_id = AKIAIOSFODNN7EXAMPLE\naws_secret_access_key = wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY\n");
+  put(documents() / "mail-netrc", "machine mail.example.com login me password Xk9-mP2q\n");
+  put(documents() / "api/.env", "DB_PASS=env-pass-1\nDEBUG=1\n");
   struct Case {
     std::string command, shown;
   };
@@ -627,6 +638,12 @@ TEST_F(AgentReach, TheShellsOutputShowsNoKeyHoweverTheCommandCutsItAndOrdinaryLi
       {"awk '{print $1, $2, $5, $6}' Documents/netrc", "ok: machine example.com password ****\n"},
       {"cat Documents/hosts.yml", "ok: github.com:\n  oauth_token: ****\n  user: me\n"},
       {"cat Documents/notes.txt", "ok: " + ordinary},
+      {"sed -n 3p Documents/keys/rsa", "ok: ****\n"},
+      {"base64 -w0 Documents/keys/rsa", "Output withheld: the command printed a private key"},
+      {"base64 Documents/keys/rsa", "Output withheld: the command printed a private key"},
+      {"cut -d= -f2 Documents/aws-credentials", "ok: [default]\n ****\n ****\n"},
+      {"awk '{print $5, $6}' Documents/mail-netrc", "ok: password ****\n"},
+      {"grep -rn PASS Documents/api", "ok: Documents/api/.env:1:DB_PASS=****\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
