@@ -429,13 +429,26 @@ std::string mask_webhook_links(std::string_view text) {
 // A line that is nothing but a key's body as commands print it alone: an
 // AWS secret access key's 40 characters ("cut -d= -f2 credentials"), a PEM
 // body line's 64 or an OpenSSH one's 70 ("sed -n 3p id_rsa"), in base64
-// with capitals, small letters and digits (no hex digest, no word).
+// with capitals, small letters and digits; no hex digest, and no path whose
+// folders are names ("/home/Alice/Projects/App2/src/components").
 bool is_key_line(std::string_view line) {
   line = core::trim_white_space(line);
   if (line.size() != 40 && line.size() != 64 && line.size() != 70) return false;
   const auto has = [&](auto test) { return std::any_of(line.begin(), line.end(), test); };
-  return std::all_of(line.begin(), line.end(), [](char c) { return is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '/' || c == '='; }) &&
-         has([](char c) { return c >= 'A' && c <= 'Z'; }) && has([](char c) { return c >= 'a' && c <= 'z'; }) && has(is_ascii_digit);
+  const bool base64 = std::all_of(line.begin(), line.end(), [](char c) {
+    return is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '/' || c == '=';
+  });
+  if (!base64 || !has([](char c) { return c >= 'A' && c <= 'Z'; }) || !has([](char c) { return c >= 'a' && c <= 'z'; }) ||
+      !has(is_ascii_digit)) {
+    return false;
+  }
+  for (std::size_t start = 0; start < line.size();) {
+    const std::size_t end = std::min(line.find_first_of("/+=", start), line.size());
+    const std::string_view part = line.substr(start, end - start);
+    if (!part.empty() && !total_recall::learning::secret_values::reads_as_name(part)) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 // Such lines masked, outside what is published to be shown (a certificate's body).

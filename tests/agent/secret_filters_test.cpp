@@ -258,6 +258,7 @@ TEST(TextForTheModel, CredentialsUnderAnyNameAndLayoutMaskedAndOrdinaryLinesAsTh
       "https://hooks.example.com/services/T0ABCDEFG/B0ABCDEFG/abcdefghijklmnopqrstuvwx",
       "3f7c9e1a2b4d6f8091a2b3c4d5e6f708192a3b4c",
       "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08",
+      "/home/Alice/Projects/App2/src/components",
       "The quick brown fox jumps over the lazy dog, says the password reset page",
       "password reset",
       "account suspended today",
