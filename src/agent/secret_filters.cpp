@@ -122,17 +122,19 @@ constexpr std::array<std::string_view, 3> kAuthorizationSchemes = {"basic", "bea
 // What a credential-named assignment holds reads as a secret: not code (a
 // call, an expression, a reference to another variable or setting, an
 // identifier such as newPassword or get_token, a URL), not a path, not a
-// number (a length, a count) and not a literal or describing word (None,
-// true, required). A lone word counts after "="; after ":" only under a
-// password's name and unless it names a type (password: str, token: Token),
-// which a quoted word never does. Words with spaces are prose, but for a
-// passphrase quoted after a password's "=" and an authorization's credential.
+// version or a number (a length, a count), not a literal or describing word
+// (None, true, required) and no template's placeholder. A lone word counts
+// after "="; after ":" only under a password's name and unless it names a
+// type (password: str, token: Token), which a quoted word never does. Words
+// with spaces are prose, but for a passphrase quoted after a password's "="
+// and an authorization's credential.
 bool is_secret_shaped(std::string_view value, char separator, Credential credential) {
   namespace secret_values = total_recall::learning::secret_values;
   const std::string_view written = core::trim_white_space(value);
   value = bare_value(value);
   const bool quoted = value.data() > written.data();
-  if (value.empty() || value == kMaskedSecret) return false;
+  // What a template writes in a value's place ("changeme", "your-secret-here", "<token>").
+  if (value.empty() || secret_values::is_placeholder(value)) return false;
   // A URL's own user information is the URL rule's (mask_url_user_information_in_text).
   if (value.find_first_of("$%{}<>`[]()") != std::string_view::npos || value.find("://") != std::string_view::npos ||
       secret_values::is_path(value)) {
@@ -289,8 +291,8 @@ std::string mask_netrc_passwords(std::string_view text) {
 
 // A line of netrc's pairs alone, as a command cuts them out of an entry
 // ("awk '{print $5, $6}'": "password hunter2"), with the secret words'
-// values masked; a sentence ("password reset", "account balance 120.00")
-// is no such line.
+// values masked; a sentence ("password reset", "account locked", "account
+// balance 120.00") is no such line.
 std::string mask_netrc_field_lines(std::string_view text) {
   return rewrite_lines(text, [&](std::string_view line, std::string& out) {
     const std::vector<Word> words = words_of(line);
@@ -299,7 +301,8 @@ std::string mask_netrc_field_lines(std::string_view text) {
     for (std::size_t i = 0; pairs && i < words.size(); i += 2) pairs = is_one_of(kNetrcFieldWords, word(i));
     std::string masked(line);
     for (std::size_t i = words.size(); pairs && i >= 2; i -= 2) {
-      if (is_one_of(kNetrcSecretWords, word(i - 2)) && is_secret_shaped(word(i - 1), '=', Credential::password)) {
+      // A lone word is a sentence's ("account locked"), not a secret's.
+      if (is_one_of(kNetrcSecretWords, word(i - 2)) && is_secret_shaped(word(i - 1), ':', Credential::key)) {
         masked.replace(words[i - 1].begin, words[i - 1].end - words[i - 1].begin, kMaskedSecret);
       }
     }

@@ -262,6 +262,9 @@ TEST(TextForTheModel, CredentialsUnderAnyNameAndLayoutMaskedAndOrdinaryLinesAsTh
       "The quick brown fox jumps over the lazy dog, says the password reset page",
       "password reset",
       "account suspended today",
+      "account locked",
+      "DB_PASS=changeme",
+      "JWT_SECRET=your-secret-here",
       "src/auth.py:12:def check(password):",
       "README.md:40:Set DB_PASS to the database's password.",
   };
