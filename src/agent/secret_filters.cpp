@@ -192,8 +192,10 @@ std::optional<std::string> masked_assignment(std::string_view line) {
   return masked;
 }
 
-// The file (and line number) grep, rg and git grep print before a matching
-// line ("./.env:3:", "config/db.yml-"): a path with a "/" or a ".".
+// What stands before a line's assignment and a ":" in a search's hit or a
+// registry's setting: the file (and line number) grep, rg and git grep print
+// ("./.env:3:", "config/db.yml-"), npm's registry ("//registry.npmjs.org/:");
+// a path or an address, with a "/" or a ".".
 const RE2& search_hit_prefix() {
   static const RE2 pattern(R"(([^\s:=]*[/.][^\s:=]*[:-](?:[0-9]+[:-])?).*)");
   return pattern;

@@ -422,11 +422,12 @@ TEST_F(AgentReach, WhatOtherProgramsKeepIsReadOnlyWithTheUsersApproval) {
     EXPECT_THAT(answer, StartsWith("ok: API_TOKEN=****\n# OLD_KEY=****\nexport DB_PASSWORD=****\nEMPTY=\n"));
     expect_no_value(answer);
   }
-  // The user's approval on the card opens the one read it names.
+  // The user's approval on the card opens the one read it names; the content
+  // check still masks the token under its registry's name.
   const auto approved = chat_run();
   const json::Value npmrc = {{"path", (home() / ".npmrc").string()}};
   ASSERT_TRUE(grant_destructive_operation(approved->approval_store, {"read_file", npmrc}));
-  EXPECT_THAT(outcome("read_file", npmrc, approved), StartsWith("ok: //registry.npmjs.org/:_authToken=npm-token-value"));
+  EXPECT_EQ(outcome("read_file", npmrc, approved), "ok: //registry.npmjs.org/:_authToken=****\n");
   EXPECT_EQ(outcome("read_file", npmrc, approved), kDestructivePending);
 
   // The sandboxed shell: cat and grep -a find nothing in the closed places
