@@ -384,8 +384,10 @@ bool is_scheme_char(char c) { return is_ascii_alpha(c) || (c >= '0' && c <= '9')
 std::size_t mask_user_information_at(std::string& text, std::size_t separator, std::string_view ends) {
   const std::size_t authority = separator + 3;
   const std::size_t authority_end = std::min(text.find_first_of(ends, authority), text.size());
-  const std::size_t at = text.rfind('@', authority_end == 0 ? 0 : authority_end - 1);
-  if (at == std::string::npos || at < authority) return authority_end;
+  // Looked for within the authority only: a text of many URLs is read once.
+  const std::size_t at_in_authority = std::string_view(text).substr(authority, authority_end - authority).rfind('@');
+  if (at_in_authority == std::string_view::npos) return authority_end;
+  const std::size_t at = authority + at_in_authority;
   text.replace(authority, at - authority, kMaskedSecret);
   return authority_end - (at - authority) + kMaskedSecret.size();
 }
