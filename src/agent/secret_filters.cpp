@@ -464,7 +464,8 @@ std::string mask_key_lines(std::string_view text) {
       total_recall::learning::secret_issuers::published_spans(text);
   return rewrite_lines(text, [&](std::string_view line, std::string& out) {
     const auto at = static_cast<std::size_t>(line.data() - text.data());
-    const bool shown = std::any_of(published.begin(), published.end(), [&](const auto& span) { return at >= span.begin && at < span.end; });
+    const bool shown =
+        std::any_of(published.begin(), published.end(), [&](const auto& span) { return at >= span.begin && at < span.end; });
     if (shown || !is_key_line(line)) {
       out.append(line);
       return;
@@ -553,8 +554,14 @@ bool is_blocked_env_var(std::string_view name) {
 std::optional<std::string> screened_for_model(std::string_view text) {
   if (core::holds_private_key_block(text)) return std::nullopt;
   using namespace secret_filters;
-  return mask_url_user_information_in_text(
-      mask_netrc_field_lines(mask_netrc_passwords(mask_json_members(mask_assignments(mask_key_lines(mask_webhook_links(mask_issued_keys(text))))))));
+  std::string screened = mask_issued_keys(text);
+  screened = mask_webhook_links(screened);
+  screened = mask_key_lines(screened);
+  screened = mask_assignments(screened);
+  screened = mask_json_members(screened);
+  screened = mask_netrc_passwords(screened);
+  screened = mask_netrc_field_lines(screened);
+  return mask_url_user_information_in_text(std::move(screened));
 }
 
 bool is_secret_env_var(std::string_view name) {
