@@ -102,8 +102,18 @@ std::string_view bare_value(std::string_view value) {
 // key after ":" is a setting's word ("partition_key: tenant", "auth: basic").
 enum class Credential { none, key, password };
 
+// A name's last words that tell one of several credentials apart
+// ("GITHUB_TOKEN_PROD", "API_KEY_2", "dbPasswordOld"), not what it holds.
+const RE2& qualified_name() {
+  static const RE2 pattern(
+      R"((.*?[A-Za-z])(?:[_.-]?(?:[0-9]+|(?i:prod|production|dev|development|test|staging|stage|live|old|new|backup|local)))+)");
+  return pattern;
+}
+
 Credential credential_of_name(std::string_view name) {
   using total_recall::learning::secret_labels::SecretKind;
+  re2::StringPiece unqualified;
+  if (RE2::FullMatch(name, qualified_name(), &unqualified)) name = std::string_view(unqualified.data(), unqualified.size());
   const auto kind = total_recall::learning::secret_labels::secret_kind_of_name(name);
   if (kind == SecretKind::password || kind == SecretKind::token) return Credential::password;
   return kind || is_secret_env_var(name) ? Credential::key : Credential::none;
