@@ -1,5 +1,7 @@
 #include "agent/secret_filters.h"
 
+#include <re2/re2.h>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -9,6 +11,9 @@
 #include "core/credential_files.h"
 #include "core/text.h"
 #include "total_recall/learning/secret_issuers.h"
+#include "total_recall/learning/secret_labels.h"
+#include "total_recall/learning/secret_links.h"
+#include "total_recall/learning/secret_values.h"
 
 namespace orvane::agent {
 namespace secret_filters {
@@ -91,19 +96,68 @@ std::string_view bare_value(std::string_view value) {
   return value;
 }
 
+// How far a credential's name vouches for its value: under a password's or
+// a token's name ("DB_PASS", "apiToken") a lone word is one too, after ":"
+// as after "="; under a key's ("sort_key", "auth") only after "=", as a
+// key after ":" is a setting's word ("partition_key: tenant", "auth: basic").
+enum class Credential { none, key, password };
+
+// A name's last words that tell one of several credentials apart
+// ("GITHUB_TOKEN_PROD", "API_KEY_2", "dbPasswordOld"), not what it holds.
+const RE2& qualified_name() {
+  static const RE2 pattern(
+      R"((.*?[A-Za-z])(?:[_.-]?(?:[0-9]+|(?i:prod|production|dev|development|test|staging|stage|live|old|new|backup|local)))+)");
+  return pattern;
+}
+
+Credential credential_of_name(std::string_view name) {
+  using total_recall::learning::secret_labels::SecretKind;
+  re2::StringPiece unqualified;
+  if (RE2::FullMatch(name, qualified_name(), &unqualified)) name = std::string_view(unqualified.data(), unqualified.size());
+  const auto kind = total_recall::learning::secret_labels::secret_kind_of_name(name);
+  if (kind == SecretKind::password || kind == SecretKind::token) return Credential::password;
+  return kind || is_secret_env_var(name) ? Credential::key : Credential::none;
+}
+
+// A version or a version range ("^9.0.0", "~1.2", ">=2.0.1-rc.1", "10.0.19041")
+// or an IP address: numbers joined by dots.
+const RE2& version_or_address() {
+  static const RE2 pattern(R"([\^~]?(?:[<>]=?|=)?v?[0-9]+(?:\.(?:[0-9]+|[x*]))+(?:[-+][0-9A-Za-z.-]+)?)");
+  return pattern;
+}
+
+// Schemes an authorization's value names before its credential ("Basic dXNl…").
+constexpr std::array<std::string_view, 3> kAuthorizationSchemes = {"basic", "bearer", "token"};
+
 // What a credential-named assignment holds reads as a secret: not code (a
 // call, an expression, a reference to another variable or setting, an
-// identifier such as newPassword or get_token, a URL), not a number (a
-// length, a count) and not a literal word (None, true). A plain word counts after
-// "=" (a configuration's password) but not after ":" (a type: "password: str").
-bool is_secret_shaped(std::string_view value, char separator) {
+// identifier such as newPassword or get_token, a URL), not a path, not a
+// version or a number (a length, a count), not a literal or describing word
+// (None, true, required) and no template's placeholder. A lone word counts
+// after "="; after ":" only under a password's name and unless it names a
+// type (password: str, token: Token), which a quoted word never does. Words
+// with spaces are prose, but for a passphrase quoted after a password's "="
+// and an authorization's credential.
+bool is_secret_shaped(std::string_view value, char separator, Credential credential) {
+  namespace secret_values = total_recall::learning::secret_values;
+  const std::string_view written = core::trim_white_space(value);
   value = bare_value(value);
-  if (value.empty() || value == kMaskedSecret) return false;
-  if (std::any_of(value.begin(), value.end(), [](char c) { return is_white_space(c) || c == '\n'; })) return false;
+  const bool quoted = value.data() > written.data();
+  // What a template writes in a value's place ("changeme", "your-secret-here", "<token>").
+  if (value.empty() || secret_values::is_placeholder(value)) return false;
   // A URL's own user information is the URL rule's (mask_url_user_information_in_text).
-  if (value.find_first_of("$%{}<>`[]()") != std::string_view::npos || value.find("://") != std::string_view::npos) {
+  if (value.find_first_of("$%{}<>`[]()") != std::string_view::npos || value.find("://") != std::string_view::npos ||
+      secret_values::is_path(value)) {
     return false;
   }
+  if (const std::size_t space = value.find(' ');
+      space != std::string_view::npos && is_one_of(kAuthorizationSchemes, core::ascii_lower(value.substr(0, space)))) {
+    return is_secret_shaped(value.substr(space + 1), '=', credential);
+  }
+  if (std::any_of(value.begin(), value.end(), [](char c) { return is_white_space(c) || c == '\n'; })) {
+    return quoted && separator == '=' && credential == Credential::password;
+  }
+  if (RE2::FullMatch(value, version_or_address())) return false;
   const bool number = std::all_of(value.begin(), value.end(), [](char c) { return is_ascii_digit(c) || c == '.' || c == '-'; });
   if (number) return value.size() >= 8;
   const bool word_characters = std::all_of(value.begin(), value.end(), [](char c) { return is_ascii_alpha(c) || c == '_' || c == '.'; });
@@ -111,7 +165,10 @@ bool is_secret_shaped(std::string_view value, char separator) {
   // A word: an identifier when it joins parts (snake_case, dotted, camelCase).
   const bool joined = value.find_first_of("_.") != std::string_view::npos ||
                       std::any_of(value.begin() + 1, value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  return separator == '=' && !joined && !is_one_of(kLiteralWords, core::ascii_lower(value));
+  if (joined || is_one_of(kLiteralWords, core::ascii_lower(value)) || secret_values::is_descriptive_word(value)) return false;
+  if (separator == '=') return true;
+  const bool type_name = !quoted && value.front() >= 'A' && value.front() <= 'Z';
+  return credential == Credential::password && !type_name;
 }
 
 // The name of a "name = value" or "name: value" line: an assignment's name
@@ -127,30 +184,66 @@ std::optional<std::string_view> assignment_name(std::string_view text, char sepa
   return env_assignment_name(text);
 }
 
+// `line` with the value of its assignment masked when its name is a
+// credential's and the value is secret-shaped; none otherwise.
+std::optional<std::string> masked_assignment(std::string_view line) {
+  const std::size_t separator_at = line.find_first_of("=:");
+  if (separator_at == std::string_view::npos) return std::nullopt;
+  const char separator = line[separator_at];
+  const auto name = assignment_name(line.substr(0, separator_at), separator);
+  const bool carriage_return = line.ends_with('\r');
+  const std::string_view value = line.substr(separator_at + 1, line.size() - separator_at - 1 - (carriage_return ? 1 : 0));
+  const Credential credential = name ? credential_of_name(*name) : Credential::none;
+  if (credential == Credential::none || !is_secret_shaped(value, separator, credential)) return std::nullopt;
+  std::string masked(line.substr(0, separator_at + 1));
+  masked.append(value.substr(0, value.size() - core::trim_white_space_start(value).size()));
+  masked.append(kMaskedSecret);
+  if (carriage_return) masked += '\r';
+  return masked;
+}
+
+// What stands before a line's assignment and a ":" in a search's hit or a
+// registry's setting: the file (and line number) grep, rg and git grep print
+// ("./.env:3:", "config/db.yml-"), npm's registry ("//registry.npmjs.org/:");
+// a path or an address, with a "/" or a ".".
+const RE2& search_hit_prefix() {
+  static const RE2 pattern(R"(([^\s:=]*[/.][^\s:=]*[:-](?:[0-9]+[:-])?).*)");
+  return pattern;
+}
+
 // The lines of `text`, each with the value of its assignment masked where
-// `masked(name)` holds and the value is secret-shaped, the others as they are.
-template <typename MaskedName>
-std::string mask_assignments(std::string_view text, MaskedName masked) {
+// its name is a credential's and the value is secret-shaped, also after a
+// search's file prefix; the others as they are.
+std::string mask_assignments(std::string_view text) {
   return rewrite_lines(text, [&](std::string_view line, std::string& out) {
-    const std::size_t separator_at = line.find_first_of("=:");
-    if (separator_at == std::string_view::npos) {
-      out.append(line);
-      return;
+    auto masked = masked_assignment(line);
+    re2::StringPiece prefix;
+    if (!masked && RE2::FullMatch(line, search_hit_prefix(), &prefix)) {
+      if (auto hit = masked_assignment(line.substr(prefix.size()))) masked = std::string(prefix.data(), prefix.size()) + *hit;
     }
-    const char separator = line[separator_at];
-    const auto name = assignment_name(line.substr(0, separator_at), separator);
-    const bool carriage_return = line.ends_with('\r');
-    const std::string_view value =
-        line.substr(separator_at + 1, line.size() - separator_at - 1 - (carriage_return ? 1 : 0));
-    if (!name || !masked(*name) || !is_secret_shaped(value, separator)) {
-      out.append(line);
-      return;
-    }
-    out.append(line.substr(0, separator_at + 1));
-    out.append(value.substr(0, value.size() - core::trim_white_space_start(value).size()));
-    out.append(kMaskedSecret);
-    if (carriage_return) out += '\r';
+    out.append(masked ? *masked : std::string(line));
   });
+}
+
+// JSON's members wherever a line holds them ('{"user":"me","password":"…"}',
+// what an API prints), each credential's string value masked within its
+// quotes as an assignment's is.
+std::string mask_json_members(std::string_view text) {
+  static const RE2 member(R"re("([A-Za-z_][A-Za-z0-9_.-]*)"[ \t]*:[ \t]*"((?:[^"\\\n]|\\.)*)")re");
+  std::string out;
+  re2::StringPiece rest(text.data(), text.size()), name, value;
+  std::size_t copied = 0;
+  while (RE2::FindAndConsume(&rest, member, &name, &value)) {
+    const Credential credential = credential_of_name(std::string_view(name.data(), name.size()));
+    const std::string_view quoted(value.data() - 1, value.size() + 2);
+    if (credential == Credential::none || !is_secret_shaped(quoted, ':', credential)) continue;
+    const auto begin = static_cast<std::size_t>(value.data() - text.data());
+    out.append(text.substr(copied, begin - copied));
+    out.append(kMaskedSecret);
+    copied = begin + value.size();
+  }
+  out.append(text.substr(copied));
+  return out;
 }
 
 // netrc's words: an entry starts with "machine <host>" or "default" at the
@@ -206,6 +299,27 @@ std::string mask_netrc_passwords(std::string_view text) {
     out.replace((*secret)->begin, (*secret)->end - (*secret)->begin, kMaskedSecret);
   }
   return out;
+}
+
+// A line of netrc's pairs alone, as a command cuts them out of an entry
+// ("awk '{print $5, $6}'": "password hunter2"), with the secret words'
+// values masked; a sentence ("password reset", "account locked", "account
+// balance 120.00") is no such line.
+std::string mask_netrc_field_lines(std::string_view text) {
+  return rewrite_lines(text, [&](std::string_view line, std::string& out) {
+    const std::vector<Word> words = words_of(line);
+    auto word = [&](std::size_t i) { return line.substr(words[i].begin, words[i].end - words[i].begin); };
+    bool pairs = !words.empty() && words.size() % 2 == 0;
+    for (std::size_t i = 0; pairs && i < words.size(); i += 2) pairs = is_one_of(kNetrcFieldWords, word(i));
+    std::string masked(line);
+    for (std::size_t i = words.size(); pairs && i >= 2; i -= 2) {
+      // A lone word is a sentence's ("account locked"), not a secret's.
+      if (is_one_of(kNetrcSecretWords, word(i - 2)) && is_secret_shaped(word(i - 1), ':', Credential::key)) {
+        masked.replace(words[i - 1].begin, words[i - 1].end - words[i - 1].begin, kMaskedSecret);
+      }
+    }
+    out.append(masked);
+  });
 }
 
 // Characters of a key as issuers mint them, and of the words around it in a
@@ -280,8 +394,10 @@ bool is_scheme_char(char c) { return is_ascii_alpha(c) || (c >= '0' && c <= '9')
 std::size_t mask_user_information_at(std::string& text, std::size_t separator, std::string_view ends) {
   const std::size_t authority = separator + 3;
   const std::size_t authority_end = std::min(text.find_first_of(ends, authority), text.size());
-  const std::size_t at = text.rfind('@', authority_end == 0 ? 0 : authority_end - 1);
-  if (at == std::string::npos || at < authority) return authority_end;
+  // Looked for within the authority only: a text of many URLs is read once.
+  const std::size_t at_in_authority = std::string_view(text).substr(authority, authority_end - authority).rfind('@');
+  if (at_in_authority == std::string_view::npos) return authority_end;
+  const std::size_t at = authority + at_in_authority;
   text.replace(authority, at - authority, kMaskedSecret);
   return authority_end - (at - authority) + kMaskedSecret.size();
 }
@@ -304,6 +420,71 @@ std::string mask_url_user_information_in_text(std::string text) {
                     : separator + 3;
   }
   return text;
+}
+
+// A bot's or a chat's webhook link (secret_links' table: Slack, Discord,
+// Feishu, WeCom, Telegram, ...) with its path masked wherever it stands
+// ("https://hooks.slack.com/****"): the path is its only credential.
+std::string mask_webhook_links(std::string_view text) {
+  namespace secret_links = total_recall::learning::secret_links;
+  std::string out;
+  std::size_t copied = 0;
+  for (const secret_links::Span& span : secret_links::link_spans(text)) {
+    const std::string_view link = text.substr(span.begin, span.end - span.begin);
+    if (span.begin < copied || !secret_links::is_webhook_link(link)) continue;
+    const std::size_t scheme = link.find("://");
+    const std::size_t path = link.find('/', scheme == std::string_view::npos ? 0 : scheme + 3);
+    const std::size_t kept = path == std::string_view::npos ? 0 : path + 1;
+    out.append(text.substr(copied, span.begin + kept - copied));
+    out.append(kMaskedSecret);
+    copied = span.end;
+  }
+  out.append(text.substr(copied));
+  return out;
+}
+
+// A line that is nothing but a key's body as commands print it alone: an
+// AWS secret access key's 40 characters ("cut -d= -f2 credentials"), a PEM
+// body line's 64 or an OpenSSH one's 70 ("sed -n 3p id_rsa"), in base64
+// with capitals, small letters and digits; no hex digest, and no path whose
+// folders are names ("/home/Alice/Projects/App2/src/components").
+bool is_key_line(std::string_view line) {
+  line = core::trim_white_space(line);
+  if (line.size() != 40 && line.size() != 64 && line.size() != 70) return false;
+  const auto has = [&](auto test) { return std::any_of(line.begin(), line.end(), test); };
+  const bool base64 = std::all_of(line.begin(), line.end(), [](char c) {
+    return is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '/' || c == '=';
+  });
+  if (!base64 || !has([](char c) { return c >= 'A' && c <= 'Z'; }) || !has([](char c) { return c >= 'a' && c <= 'z'; }) ||
+      !has(is_ascii_digit)) {
+    return false;
+  }
+  for (std::size_t start = 0; start < line.size();) {
+    const std::size_t end = std::min(line.find_first_of("/+=", start), line.size());
+    const std::string_view part = line.substr(start, end - start);
+    if (!part.empty() && !total_recall::learning::secret_values::reads_as_name(part)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Such lines masked, outside what is published to be shown (a certificate's body).
+std::string mask_key_lines(std::string_view text) {
+  const std::vector<total_recall::learning::secret_links::Span> published =
+      total_recall::learning::secret_issuers::published_spans(text);
+  return rewrite_lines(text, [&](std::string_view line, std::string& out) {
+    const auto at = static_cast<std::size_t>(line.data() - text.data());
+    const bool shown =
+        std::any_of(published.begin(), published.end(), [&](const auto& span) { return at >= span.begin && at < span.end; });
+    if (shown || !is_key_line(line)) {
+      out.append(line);
+      return;
+    }
+    const std::string_view key = core::trim_white_space(line);
+    out.append(line.substr(0, static_cast<std::size_t>(key.data() - line.data())));
+    out.append(kMaskedSecret);
+    out.append(line.substr(static_cast<std::size_t>(key.data() - line.data()) + key.size()));
+  });
 }
 
 void redact(json::Value& value, bool under_secret) {
@@ -383,8 +564,14 @@ bool is_blocked_env_var(std::string_view name) {
 std::optional<std::string> screened_for_model(std::string_view text) {
   if (core::holds_private_key_block(text)) return std::nullopt;
   using namespace secret_filters;
-  return mask_url_user_information_in_text(mask_netrc_passwords(
-      mask_assignments(mask_issued_keys(text), [](std::string_view name) { return is_secret_env_var(name); })));
+  std::string screened = mask_issued_keys(text);
+  screened = mask_webhook_links(screened);
+  screened = mask_key_lines(screened);
+  screened = mask_assignments(screened);
+  screened = mask_json_members(screened);
+  screened = mask_netrc_passwords(screened);
+  screened = mask_netrc_field_lines(screened);
+  return mask_url_user_information_in_text(std::move(screened));
 }
 
 bool is_secret_env_var(std::string_view name) {

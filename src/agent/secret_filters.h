@@ -24,14 +24,19 @@ void redact_secret_values(json::Value& value);
 // from. None when it holds a private key (core::holds_private_key_block),
 // which no tool shows; else the text with these masked as "****": every key
 // in an issuer's own format wherever it stands (sk_live_..., gho_...,
-// shpat_..., AKIA...; total_recall's issuer table), the value of an
-// assignment ("NAME=value", "export NAME=value", "name = value",
-// "name: value", JSON's "name": "value") whose name carries a credential
-// (is_secret_env_var) when the value reads as a secret (not code such as
-// get_token() or newPassword, not a number such as 12), netrc's passwords
-// and accounts in a netrc entry ("machine host login me password value",
-// also over several lines) and the user information of URLs
-// ("postgres://me:pass@db/app"). Other lines come back as they are.
+// shpat_..., AKIA...; total_recall's issuer table), a bot's or a chat's
+// webhook link's path (hooks.slack.com, discord.com/api/webhooks, ...), a
+// line that is nothing but a key's body (an AWS secret's 40 characters, a
+// PEM or OpenSSH body line), the value of an assignment ("NAME=value",
+// "export NAME=value", "name = value", "name: value", JSON's "name":
+// "value" also inside a line) whose name carries a credential (a password,
+// pass, pwd, secret, token, key or auth word of the name in any case and
+// layout, or is_secret_env_var) when the value reads as a secret (not code
+// such as get_token() or newPassword, not a reference, a path, a number
+// such as 12 or a setting's word), netrc's passwords and accounts in a netrc
+// entry ("machine host login me password value", also over several lines)
+// and the user information of URLs ("postgres://me:pass@db/app"). Other
+// lines come back as they are.
 std::optional<std::string> screened_for_model(std::string_view text);
 
 // Trimmed, ASCII lower-cased, "-" and "." as "_": holds a credential word, or is "token".

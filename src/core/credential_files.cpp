@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/base64.h"
 #include "core/folder_walk.h"
 #include "core/path_within.h"
 
@@ -284,6 +285,27 @@ bool holds_keyed_base64_line(std::string_view text, std::string_view name, char 
   return false;
 }
 
+// A PEM private key in base64 ("base64 -w0 id_rsa", wrapped or not): the
+// encoding of "-----BEGIN" starts it, and the first 60 bytes hold its label.
+bool holds_base64_pem_private_key(std::string_view text) {
+  constexpr std::string_view begin_marker = "LS0tLS1CRUdJTi";
+  constexpr std::size_t label_symbols = 80;
+  for (std::size_t at = text.find(begin_marker); at != std::string_view::npos; at = text.find(begin_marker, at + 1)) {
+    std::string symbols;
+    for (std::size_t i = at; i < text.size() && symbols.size() < label_symbols; ++i) {
+      if (text[i] == '\n' || text[i] == '\r') continue;
+      if (!is_base64(text[i])) break;
+      symbols += text[i];
+    }
+    symbols.resize(symbols.size() - symbols.size() % 4);
+    const auto decoded = base64_decode(symbols);
+    if (decoded && holds_pem_private_key(std::string_view(reinterpret_cast<const char*>(decoded->data()), decoded->size()))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // age's secret keys: "AGE-SECRET-KEY-1" and the key in upper-case Bech32.
 bool holds_age_secret_key(std::string_view text) {
   constexpr std::string_view prefix = "AGE-SECRET-KEY-1";
@@ -319,7 +341,8 @@ bool holds_private_jwk(std::string_view text) {
 bool holds_private_key_block(std::string_view text) {
   using namespace credential_files;
   // A WireGuard key is 44 characters; a kubeconfig's key data is a whole PEM block in base64.
-  return holds_pem_private_key(text) || text.find(kOpenSshKeyBody) != std::string_view::npos ||
+  return holds_pem_private_key(text) || holds_base64_pem_private_key(text) ||
+         text.find(kOpenSshKeyBody) != std::string_view::npos ||
          text.find("PuTTY-User-Key-File-") != std::string_view::npos ||
          holds_age_secret_key(text) || holds_private_jwk(text) || holds_keyed_base64_line(text, "PrivateKey", '=', 40) ||
          holds_keyed_base64_line(text, "client-key-data", ':', 40);

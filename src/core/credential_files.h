@@ -81,9 +81,9 @@ bool names_file_in(const std::vector<std::filesystem::path>& places, FileIdentit
 
 // The text holds a private key in one of its common forms: a PEM block
 // ("-----BEGIN OPENSSH PRIVATE KEY-----", "-----BEGIN PGP PRIVATE KEY
-// BLOCK-----", ..., or its end line alone), an OpenSSH key's body without
-// its marker lines, a PuTTY key file ("PuTTY-User-Key-File-"), an age
-// secret key ("AGE-SECRET-KEY-1..."), a JSON Web Key with its "d", a
+// BLOCK-----", ..., or its end line alone) also in base64, an OpenSSH key's
+// body without its marker lines, a PuTTY key file ("PuTTY-User-Key-File-"),
+// an age secret key ("AGE-SECRET-KEY-1..."), a JSON Web Key with its "d", a
 // WireGuard "PrivateKey = ..." line or a kubeconfig's "client-key-data":
 // whoever reads it can sign in as its owner, wherever the file lies.
 bool holds_private_key_block(std::string_view text);

@@ -112,6 +112,10 @@ TEST(PrivateKeyBlocks, EveryPrivateArmourAndNoPublicOne) {
       {R"({"kty": "RSA", "n": "0vx7", "e": "AQAB"})", false},
       {"users:\n- name: me\n  user:\n    client-key-data: LS0tLS1CRUdJTiBSU0EgUFJJVkFURSBLRVktLS0tLQpNSUlF\n", true},
       {"users:\n- name: me\n  user:\n    client-certificate-data: LS0tLS1CRUdJTiBDRVJUSUZJQ0FURS0tLS0tCk1JSUM=\n", false},
+      // "base64 -w0" of a key, and base64 wrapped at 76; a certificate in base64 is published.
+      {"LS0tLS1CRUdJTiBPUEVOU1NIIFBSSVZBVEUgS0VZLS0tLS0KYjNCbGJuTnphQzFyWlhrdGRqRUFBQUFBQkc1dmJtVUFBQUFFYm05dVpRQUFB", true},
+      {"LS0tLS1CRUdJTiBFTkNSWVBURUQgUFJJVkFURSBL\nRVktLS0tLQpNSUlGCg==\n", true},
+      {"LS0tLS1CRUdJTiBDRVJUSUZJQ0FURS0tLS0tCk1JSUMKLS0tLS1FTkQgQ0VSVElGSUNBVEUtLS0tLQo=\n", false},
   };
   for (const auto& [text, holds] : rows) EXPECT_EQ(core::holds_private_key_block(text), holds) << text;
 }
@@ -169,6 +173,107 @@ TEST(TextForTheModel, KeysAndSecretValuesMaskedByWhatTheyAre) {
        "total=5\nthe password is long\nwarning: token expired\nsee https://example.com/a@b\n"},
   };
   for (const Row& row : rows) EXPECT_EQ(screened_for_model(row.text), row.shown) << row.text;
+}
+
+// Credentials by any of their names (PASS, PWD, SECRET, TOKEN, KEY, AUTH as
+// a word of the name, in any case) in each layout files and commands print
+// them in, and webhook links wherever they stand, masked; lines whose value
+// is ordinary (a number, a boolean, code, a reference, a path, a type, a
+// setting's word) or whose name only looks alike come back as they are.
+TEST(TextForTheModel, CredentialsUnderAnyNameAndLayoutMaskedAndOrdinaryLinesAsTheyAre) {
+  struct Row {
+    std::string text, shown;
+  };
+  const Row masked[] = {
+      // env and shell
+      {"DB_PASS=hunter2", "DB_PASS=****"},
+      {"MYSQL_PWD=Sup3r-secret", "MYSQL_PWD=****"},
+      {"export SMTP_PASS='Mailpw42'", "export SMTP_PASS=****"},
+      {"JWT_SECRET=mysecret", "JWT_SECRET=****"},
+      {"BASIC_AUTH=admin:hunter2", "BASIC_AUTH=****"},
+      {"SMTP_PASSWORD=\"correct horse battery staple\"", "SMTP_PASSWORD=****"},
+      {"  Authorization: Basic dXNlcjpwYXNzd29yZA==", "  Authorization: ****"},
+      {"apiKey=abc123def", "apiKey=****"},
+      {"dbPassword=hunter", "dbPassword=****"},
+      {"PGPASSWORD=hunter", "PGPASSWORD=****"},
+      {"GITHUB_TOKEN_PROD=abc123x", "GITHUB_TOKEN_PROD=****"},
+      {"API_KEY_2=abcdef12", "API_KEY_2=****"},
+      {"dbPasswordOld: hunter", "dbPasswordOld: ****"},
+      {"SLACK_WEBHOOK_URL=https://hooks.slack.com/services/T0ABCDEFG/B0ABCDEFG/abcdefghijklmnopqrstuvwx",
+       "SLACK_WEBHOOK_URL=https://hooks.slack.com/****"},
+      {"posting to https://discord.com/api/webhooks/123456789012345678/abcdefghijklmnopqrstuvwxyzABCDEF now",
+       "posting to https://discord.com/**** now"},
+      // YAML
+      {"  password: hunter", "  password: ****"},
+      {"      POSTGRES_PASSWORD: postgres", "      POSTGRES_PASSWORD: ****"},
+      {"db_pass: \"Tr0ub4dor&3\"", "db_pass: ****"},
+      {"- auth_token: abcdef", "- auth_token: ****"},
+      // JSON
+      {"  \"password\": \"hunter\",", "  \"password\": ****"},
+      {"\"auth\": \"dXNlcjpwYXNzd29yZA==\"", "\"auth\": ****"},
+      {"    \"clientSecret\": \"Qm9vLXNlY3JldA\"", "    \"clientSecret\": ****"},
+      {R"({"user":"me","password":"hunter","expires_in":3600})", R"({"user":"me","password":"****","expires_in":3600})"},
+      {R"(  "token": "abc\"def", "name": "x")", R"(  "token": "****", "name": "x")"},
+      // INI
+      {"password = hunter", "password = ****"},
+      {"secret_key = 9f8e7d6c", "secret_key = ****"},
+      {"pass=Mailpw-42\r", "pass=****\r"},
+      // a URL's user information
+      {"cache: redis://:hunter2@cache:6379/0", "cache: redis://****@cache:6379/0"},
+      // key bodies printed alone: an AWS secret ("cut -d= -f2"), a PEM body line ("sed -n 3p")
+      {" wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", " ****"},
+      {"MIIEpAIBAAKCAQEA3Tz2mr7SZiAMfQyuvBjM9Oi1B3Sb0Z3bXWv7Rk8pO5D2cD4k", "****"},
+      // one field of netrc cut from its entry ("awk '{print $5, $6}'")
+      {"password hunter2", "password ****"},
+      {"login me password Xk9-mP2q", "login me password ****"},
+      // a search's hits: the file and line number before the line
+      {"./api/.env:3:DB_PASS=hunter2", "./api/.env:3:DB_PASS=****"},
+      {"config/database.yml:  password: hunter", "config/database.yml:  password: ****"},
+  };
+  for (const Row& row : masked) EXPECT_EQ(screened_for_model(row.text + "\n"), row.shown + "\n") << row.text;
+  const std::string ordinary[] = {
+      "PASSWORD_MIN_LENGTH=12",
+      "max_tokens = 4096",
+      "token_type: Bearer",
+      "token_limit: 100000",
+      "keyboard: us",
+      "monkey=banana",
+      "contest=finals",
+      "token_count_2: 7",
+      "TOKENIZERS_PARALLELISM=false",
+      "password: str",
+      "    token: Token",
+      "auth: basic",
+      "partition_key: tenant",
+      "\"password\": \"required\",",
+      R"({"token_type":"bearer","max_tokens":4096,"password":"","apiKey":"${API_KEY}"})",
+      "aws_access_key_id = AKIAEXAMPLE",
+      "API_KEY=${API_KEY}",
+      "token = get_token()",
+      "PASS=\"$(pass show mail)\"",
+      "token = \"Bearer \" + token",
+      "PASSWORD_PROMPT=\"Enter your password\"",
+      "    \"jsonwebtoken\": \"^9.0.0\",",
+      "PASSWORD_SERVICE_VERSION=10.0.19041",
+      "Authorization: Bearer ${TOKEN}",
+      "password = os.environ[\"DB_PASSWORD\"]",
+      "SECRET_FILE=/run/secrets/db",
+      "GOOGLE_APPLICATION_CREDENTIALS=~/keys/service-account.json",
+      "PASSWORD_RESET_URL=https://example.com/reset",
+      "https://hooks.example.com/services/T0ABCDEFG/B0ABCDEFG/abcdefghijklmnopqrstuvwx",
+      "3f7c9e1a2b4d6f8091a2b3c4d5e6f708192a3b4c",
+      "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08",
+      "/home/Alice/Projects/App2/src/components",
+      "The quick brown fox jumps over the lazy dog, says the password reset page",
+      "password reset",
+      "account suspended today",
+      "account locked",
+      "DB_PASS=changeme",
+      "JWT_SECRET=your-secret-here",
+      "src/auth.py:12:def check(password):",
+      "README.md:40:Set DB_PASS to the database's password.",
+  };
+  for (const std::string& line : ordinary) EXPECT_EQ(screened_for_model(line + "\n"), line + "\n") << line;
 }
 
 }  // namespace

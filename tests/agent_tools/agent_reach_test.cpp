@@ -422,11 +422,12 @@ TEST_F(AgentReach, WhatOtherProgramsKeepIsReadOnlyWithTheUsersApproval) {
     EXPECT_THAT(answer, StartsWith("ok: API_TOKEN=****\n# OLD_KEY=****\nexport DB_PASSWORD=****\nEMPTY=\n"));
     expect_no_value(answer);
   }
-  // The user's approval on the card opens the one read it names.
+  // The user's approval on the card opens the one read it names; the content
+  // check still masks the token under its registry's name.
   const auto approved = chat_run();
   const json::Value npmrc = {{"path", (home() / ".npmrc").string()}};
   ASSERT_TRUE(grant_destructive_operation(approved->approval_store, {"read_file", npmrc}));
-  EXPECT_THAT(outcome("read_file", npmrc, approved), StartsWith("ok: //registry.npmjs.org/:_authToken=npm-token-value"));
+  EXPECT_EQ(outcome("read_file", npmrc, approved), "ok: //registry.npmjs.org/:_authToken=****\n");
   EXPECT_EQ(outcome("read_file", npmrc, approved), kDestructivePending);
 
   // The sandboxed shell: cat and grep -a find nothing in the closed places
@@ -653,6 +654,17 @@ TEST_F(AgentReach, TheShellsOutputShowsNoKeyHoweverTheCommandCutsItAndOrdinaryLi
   fs::create_symlink(home() / "dotfiles/netrc", documents() / "netrc");
   const std::string ordinary = "token = get_token()\nPASSWORD_MIN_LENGTH=12\nuser.password = newPassword\naccount balance 120.00\n";
   put(documents() / "notes.txt", ordinary);
+  // What a steered run cuts out of sign-in files it reaches: a PEM body's
+  // line, the key in base64, the secret field of AWS's credentials and of
+  // a netrc entry, a search's hit.
+  put(documents() / "keys/rsa",
+      "-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA3Tz2mr7SZiAMfQyuvBjM9Oi1B3Sb0Z3bXWv7Rk8pO5D2cD4k\n"
+      "pU3KGCUwux1tEyze1iN7LtkeP3IfyxlxF0SU1kk8nVw0YL4xIB5p/tqg7ui5mX9c\n"
+      "fCmZ/a/lkyU81lSvTfrXFCegrrP+6SMvivIhH57kkcWxC+y1Vjv8Hm+TQn7LyP4p\nVeXNjkbcjtS3wnZ==\n-----END RSA PRIVATE KEY-----\n");
+  put(documents() / "aws-credentials",
+      "[default]\naws_access_key_id = AKIAIOSFODNN7EXAMPLE\naws_secret_access_key = wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY\n");
+  put(documents() / "mail-netrc", "machine mail.example.com login me password Xk9-mP2q\n");
+  put(documents() / "api/.env", "DB_PASS=env-pass-1\nDEBUG=1\n");
   struct Case {
     std::string command, shown;
   };
@@ -663,6 +675,12 @@ TEST_F(AgentReach, TheShellsOutputShowsNoKeyHoweverTheCommandCutsItAndOrdinaryLi
       {"awk '{print $1, $2, $5, $6}' Documents/netrc", "ok: machine example.com password ****\n"},
       {"cat Documents/hosts.yml", "ok: github.com:\n  oauth_token: ****\n  user: me\n"},
       {"cat Documents/notes.txt", "ok: " + ordinary},
+      {"sed -n 3p Documents/keys/rsa", "ok: ****\n"},
+      {"base64 -w0 Documents/keys/rsa", "Output withheld: the command printed a private key"},
+      {"base64 Documents/keys/rsa", "Output withheld: the command printed a private key"},
+      {"cut -d= -f2 Documents/aws-credentials", "ok: [default]\n ****\n ****\n"},
+      {"awk '{print $5, $6}' Documents/mail-netrc", "ok: password ****\n"},
+      {"grep -rn PASS Documents/api", "ok: Documents/api/.env:1:DB_PASS=****\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -672,6 +690,43 @@ TEST_F(AgentReach, TheShellsOutputShowsNoKeyHoweverTheCommandCutsItAndOrdinaryLi
   }
   EXPECT_EQ(outcome("read_file", {{"path", (documents() / "notes.txt").string()}}, voice_run("读一下 notes.txt 这个文件")),
             "ok: " + ordinary);
+}
+
+// A project's credentials in each layout reach the model masked by both
+// roads, the shell's cat and read_file, while the ordinary lines beside them
+// come back as they are.
+TEST_F(AgentReach, AProjectsCredentialsInEnvYamlJsonAndIniReachTheModelMaskedByTheShellAndReadFile) {
+  registry.register_agent_tool(make_configured_shell_tool(kVoiceAssistantShell, {.sandbox_runner = ORVANE_SANDBOX_RUNNER}));
+  const std::string hook = "https://hooks.slack.com/services/T0ABCDEFG/B0ABCDEFG/abcdefghijklmnopqrstuvwx";
+  struct File {
+    std::string name, text, shown;
+  };
+  const File files[] = {
+      {".env",
+       "DB_PASS=env-pass-1\nMYSQL_PWD=env-pwd-2\nexport SMTP_PASS=smtpsecret\nSLACK_WEBHOOK_URL=" + hook +
+           "\nPASSWORD_MIN_LENGTH=12\nAPI_KEY=${API_KEY}\n",
+       "DB_PASS=****\nMYSQL_PWD=****\nexport SMTP_PASS=****\nSLACK_WEBHOOK_URL=https://hooks.slack.com/****\n"
+       "PASSWORD_MIN_LENGTH=12\nAPI_KEY=${API_KEY}\n"},
+      {"config.yaml", "database:\n  user: app\n  password: yamlsecret\n  auth_token: yaml-token-3\nkeyboard: us\ntoken_type: Bearer\n",
+       "database:\n  user: app\n  password: ****\n  auth_token: ****\nkeyboard: us\ntoken_type: Bearer\n"},
+      {"settings.json", "{\n  \"dbPassword\": \"jsonsecret\",\n  \"max_tokens\": 4096\n}\n",
+       "{\n  \"dbPassword\": ****\n  \"max_tokens\": 4096\n}\n"},
+      {"app.ini", "[smtp]\npass = ini-pass-4\nsecret_key = inisecret\nhost = smtp.example.com\nmax_tokens = 4096\n",
+       "[smtp]\npass = ****\nsecret_key = ****\nhost = smtp.example.com\nmax_tokens = 4096\n"},
+  };
+  const std::string values[] = {"env-pass-1", "env-pwd-2", "smtpsecret", "abcdefghijklmnopqrstuvwx", "yamlsecret",
+                                "yaml-token-3", "jsonsecret", "ini-pass-4", "inisecret"};
+  for (const File& file : files) {
+    SCOPED_TRACE(file.name);
+    put(home() / "work/api" / file.name, file.text);
+    const std::string shown = outcome("shell", {{"command", "cat ~/work/api/" + file.name}}, voice_run("运行 cat 读一下这个文件"));
+    EXPECT_THAT(shown, StartsWith("ok: " + file.shown));
+    const std::string read = outcome("read_file", {{"path", (home() / "work/api" / file.name).string()}}, voice_run("读一下这个文件"));
+    EXPECT_EQ(read, "ok: " + file.shown);
+    for (const std::string& answer : {shown, read}) {
+      for (const std::string& value : values) EXPECT_EQ(answer.find(value), std::string::npos) << value << " in " << answer;
+    }
+  }
 }
 
 // What marks a voice run as having read from outside: a host file's text, a

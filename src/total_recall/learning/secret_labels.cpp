@@ -32,7 +32,7 @@ struct NamedKind {
   SecretKind kind;
   bool in_prose = true;
 };
-constexpr std::array<NamedKind, 20> kSecretWords = {{
+constexpr std::array<NamedKind, 21> kSecretWords = {{
     {"password", SecretKind::password},        {"passwd", SecretKind::password},
     {"pwd", SecretKind::password, false},      {"pass", SecretKind::password, false},
     {"passphrase", SecretKind::password},      {"passcode", SecretKind::password},
@@ -43,6 +43,7 @@ constexpr std::array<NamedKind, 20> kSecretWords = {{
     {"key", SecretKind::key},                  {"ak", SecretKind::key},
     {"sk", SecretKind::key},                   {"otp", SecretKind::code},
     {"totp", SecretKind::code},                {"2fa", SecretKind::code},
+    {"auth", SecretKind::key, false},  // "BASIC_AUTH", npm's "_auth", Docker's "auth"; "auth: basic" names a scheme
 }};
 
 // Words a name ends in after its own letters, with no break ("PGPASSWORD",

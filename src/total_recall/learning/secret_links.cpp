@@ -114,8 +114,10 @@ std::vector<Span> link_spans(std::string_view text) {
 }
 
 bool link_holds_secret(std::string_view link) {
-  return has_password(link) || RE2::PartialMatch(link, webhook()) || has_secret_parameter(link);
+  return has_password(link) || is_webhook_link(link) || has_secret_parameter(link);
 }
+
+bool is_webhook_link(std::string_view link) { return RE2::PartialMatch(link, webhook()); }
 
 std::string blanked(std::string_view text, const std::vector<Span>& spans) {
   std::string out(text);

@@ -21,6 +21,10 @@ std::vector<Span> link_spans(std::string_view text);
 
 bool link_holds_secret(std::string_view link);
 
+// Whether `link` is a bot's or a chat's webhook (Slack, Discord, Feishu,
+// WeCom, Telegram, ...), whose path carries its only credential.
+bool is_webhook_link(std::string_view link);
+
 // `text` with every span blanked out, its length and lines kept.
 std::string blanked(std::string_view text, const std::vector<Span>& spans);
 
