@@ -78,7 +78,13 @@ inline ::testing::AssertionResult click_control(RunningChild& app, const std::st
     }
   }
   if (!x) return ::testing::AssertionFailure() << name << " is covered by another window of the app\n" << app.output();
-  const std::string click = fmt::format("timeout 30 xdotool mousemove {} {} click 1", *x, y);
+  // A user's window manager gives the window they press the keyboard; the
+  // test display's has no mouse bindings (its grabs would take the tests'
+  // keys), so the press is followed as theirs is: the window is activated,
+  // then clicked. Without it the keys typed next reach the window that had
+  // the keyboard before, such as a card.
+  const std::string click = fmt::format(
+      "timeout 30 xdotool mousemove {} {} windowactivate --sync {} click 1", *x, y, shown->id);
   if (std::system(click.c_str()) != 0) return ::testing::AssertionFailure() << click;
   return ::testing::AssertionSuccess();
 }

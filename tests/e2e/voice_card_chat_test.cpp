@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -194,14 +195,23 @@ TEST_F(VoiceCardAndChat, NeitherStopsTheOtherAndNothingStartedWhileACardWaitsGoe
   // A voice card waits: a dictation started now is told on the overlay, and
   // the chat's own card is shown and answered while the voice card stays.
   ASSERT_NO_FATAL_FAILURE(speak_until_card());
+  const std::size_t voice_card_shown = app->output().size();
   const std::string told = "[RecordingGateway] The assistant waits for the answer on its card: the overlay says so";
+  from = app->output().size();
   test::xdotool("key Alt_R");
   ASSERT_TRUE(app->wait_for_output(told, 30s)) << app->output();
+  ASSERT_TRUE(test::wait_for_control(*app, "overlay-refusal", from)) << app->output();
+  const std::filesystem::path pictures = ORVANE_WEB_TEST_RESULTS;
+  std::filesystem::create_directories(pictures);
+  const std::string picture = (pictures / "voice-card-refused-start.png").string();
+  EXPECT_EQ(std::system(("import -window root " + picture).c_str()), 0) << picture;
   from = app->output().size();
   ASSERT_TRUE(ask("write the second note"));
   ASSERT_TRUE(test::wait_for_control(*app, "chat-approve", from)) << app->output();
   ASSERT_TRUE(test::click_control(*app, "chat-approve", "Orvane"));
   ASSERT_TRUE(answered(4)) << app->output();
+  EXPECT_EQ(app->output().find("[Agent] Tool error for http_request", voice_card_shown), std::string::npos)
+      << "the chat was answered only once the voice card had gone\n" << app->output();
   EXPECT_EQ(test::read_file(home / "chat-note-2.txt"), "note");
   EXPECT_EQ(app->output().find("已有一项助理操作正在等待审批"), std::string::npos);
 
