@@ -103,13 +103,13 @@ TEST(RecordingGateway, RefusalsSayWhyAndLeaveNoRecording) {
          f.recording_state->set_processing_trigger_source("keyboard_toggle");
        },
        "previous transcription still processing (source: Hook)", "\"processing\"", {"task-busy"}},
-      // The assistant's run is a task like a dictation: the user is told it is still processed.
+      // The assistant's overlay says it thinks: no card over it.
       {"assistant still processing",
        [](RecordingHarness& f) {
          f.recording_state->mark_processing();
          f.recording_state->set_processing_trigger_source("keyboard_toggle_assistant");
        },
-       "previous transcription still processing (source: Hook)", "\"processing\"", {"task-busy"}},
+       "previous transcription still processing (source: Hook)", "\"processing\"", {}},
       // Its card covers any other: the overlay asks for the card's answer first.
       {"assistant waiting on its card",
        [](RecordingHarness& f) {
