@@ -15,6 +15,7 @@
 
 #include "agent/memory_read_revisions.h"
 #include "agent/outside_content.h"
+#include "agent/user_answer_waits.h"
 #include "input/focus_info.h"
 
 namespace orvane::core {
@@ -60,6 +61,9 @@ struct ToolContext {
   std::shared_ptr<OutsideContentMark> outside_content = std::make_shared<OutsideContentMark>();
   // Voice runs: the notification's card that asks the user, and what they allowed.
   std::shared_ptr<OutboundConsent> outbound_consent{};
+  // Voice runs: the time their card waits for the user, which no tool call's
+  // time limit counts; none where no card is asked inside a call.
+  std::shared_ptr<UserAnswerWaits> user_answer_waits{};
   // Present only in chat runs: destructive calls wait for the user's approval.
   std::shared_ptr<DestructiveApprovalStore> approval_store{};
   // The memory files this run has seen, with their revisions.

@@ -1,7 +1,9 @@
 #pragma once
 // The one way a model's tool call reaches its tool, for the agent run, the
 // chat and the Codex program's dynamic tools: through the run's registry,
-// within the time limit of one call. Runs on the caller's task.
+// within the time limit of one call. The limit counts no time during which
+// the run's card waited for the user's answer (the context's
+// user_answer_waits): the card ends on its own time. Runs on the caller's task.
 #include <boost/asio/awaitable.hpp>
 
 #include <chrono>

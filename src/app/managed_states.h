@@ -25,6 +25,7 @@ struct LocalModelState;
 }
 namespace orvane::chat {
 struct ChatServices;
+class ApprovalSlot;
 }
 namespace orvane::screenshot {
 class CaptureFacility;
@@ -96,6 +97,9 @@ struct ManagedStates {
   Managed<TotalRecallSystem> total_recall;
   Managed<InputSystem> input;
   Managed<chat::ChatServices> chat;
+  // The voice runs' cards' one pending approval, apart from the chat's
+  // (app/dictation/outbound_card.h): neither waits on the other.
+  Managed<chat::ApprovalSlot> voice_approvals;
   // The desktop's screen capture (one that always fails on a desktop without X).
   Managed<screenshot::CaptureFacility> capture;
   // The voice assistant's recording-start screenshot, until its run takes it.

@@ -41,6 +41,8 @@ std::vector<EventSignature> declared_events() {
       {"recording-limit-reached", null_shape()},
       {"real-time-volume", object({text_member("device_id"), {"rms_level", shape<double>()}})},
       {"recording-error", text()},
+      // A start refused while the assistant waits for the answer on its card.
+      {"recording-start-refused", one_of({"awaiting_approval"})},
       // The overlay's live text and its processing state.
       {"partial-text", text()},
       {"status-change", text()},
@@ -61,6 +63,8 @@ std::vector<EventSignature> declared_events() {
                                    {{"profile", shape<agent::AgentProfile>()}, {"run_id", text(), true}})},
       {"agent-cancel-requested", null_shape()},
       {"chat-event", shape<chat::ChatEvent>()},
+      // A voice run's card is no longer pending (answered, withdrawn or left unanswered).
+      {"agent-approval-resolved", object({text_member("approvalId")})},
       {"memory-changed",
        object({{"scope", one_of({"memory", "knowledge", "style", "dictionary"}), true},
                {"assetsChanged", shape<bool>(), true},

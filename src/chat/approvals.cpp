@@ -17,7 +17,7 @@ constexpr std::string_view kCancelled = "助理审批请求已取消";
 constexpr std::string_view kPresentFailed = "显示助理审批请求失败: ";
 }  // namespace approvals
 
-PendingApprovalGuard::PendingApprovalGuard(ChatApprovalSlot& slot, core::EventBus& bus, std::string approval_id)
+PendingApprovalGuard::PendingApprovalGuard(ApprovalSlot& slot, core::EventBus& bus, std::string approval_id)
     : slot_(&slot), bus_(&bus), approval_id_(std::move(approval_id)) {}
 
 PendingApprovalGuard::PendingApprovalGuard(PendingApprovalGuard&& other) noexcept
@@ -27,10 +27,14 @@ PendingApprovalGuard::~PendingApprovalGuard() { release(); }
 
 void PendingApprovalGuard::release() {
   if (!slot_) return;
-  if (slot_->take(approval_id_)) emit_chat_event(*bus_, ApprovalResolvedEvent{approval_id_});
+  if (slot_->take(approval_id_)) slot_->announce_resolved(*bus_, approval_id_);
 }
 
-Result<OpenedApproval> ChatApprovalSlot::open(core::EventBus& bus) {
+void announce_chat_approval_resolved(core::EventBus& bus, const std::string& approval_id) {
+  emit_chat_event(bus, ApprovalResolvedEvent{approval_id});
+}
+
+Result<OpenedApproval> ApprovalSlot::open(core::EventBus& bus) {
   auto [sender, receiver] = core::runtime::oneshot<ChatApprovalDecision>();
   std::string approval_id = core::uuid_v4();
   auto opened = cell_.with([&](Slot& slot) -> Result<void> {
@@ -43,7 +47,7 @@ Result<OpenedApproval> ChatApprovalSlot::open(core::EventBus& bus) {
   return OpenedApproval{PendingApprovalGuard(*this, bus, std::move(approval_id)), std::move(receiver)};
 }
 
-bool ChatApprovalSlot::take(std::string_view approval_id) {
+bool ApprovalSlot::take(std::string_view approval_id) {
   // The reply end is dropped after the lock: that wakes the waiting side.
   Slot taken;
   auto found = cell_.with([&](Slot& slot) {
@@ -54,11 +58,11 @@ bool ChatApprovalSlot::take(std::string_view approval_id) {
   return found.value_or(false);
 }
 
-bool ChatApprovalSlot::is_pending() const {
+bool ApprovalSlot::is_pending() const {
   return cell_.with([](Slot& slot) { return slot.has_value(); }).value_or(false);
 }
 
-Result<void> ChatApprovalSlot::resolve(std::string_view approval_id, bool approved) {
+Result<void> ApprovalSlot::resolve(std::string_view approval_id, bool approved) {
   Slot taken;
   auto found = cell_.with([&](Slot& slot) {
     if (!slot || slot->approval_id != approval_id) return false;

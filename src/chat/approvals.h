@@ -1,8 +1,11 @@
 #pragma once
-// The one pending approval of the process, shared by the chat and the Codex
-// bridge: a request shows it on "chat-event" and waits for the user's answer,
-// which the front end sends back with its approval id. The slot's lock is
-// held only to check and change the slot, never across a wait or an event.
+// A pending approval and the slot that holds it. The chat's slot is shared
+// by the chat and the Codex bridge: a request shows it on "chat-event" and
+// waits for the user's answer, which the front end sends back with its
+// approval id. A voice run's card has a slot of its own, which says its
+// approvals' ends on its own event, so that neither ever stops the other.
+// The slot's lock is held only to check and change the slot, never across a
+// wait or an event.
 #include <boost/asio/awaitable.hpp>
 #include <memory>
 #include <optional>
@@ -22,14 +25,20 @@ namespace orvane::chat {
 
 enum class ChatApprovalDecision { approved, rejected };
 
-class ChatApprovalSlot;
+class ApprovalSlot;
+using ChatApprovalSlot = ApprovalSlot;
+
+// How a slot tells the windows that an approval of it is no longer pending.
+using ApprovalResolvedAnnouncer = void (*)(core::EventBus& bus, const std::string& approval_id);
+// The chat's: "approval_resolved" {approval_id} on "chat-event".
+void announce_chat_approval_resolved(core::EventBus& bus, const std::string& approval_id);
 
 // Ends an approval wait however the waiting task ends: when the slot still
 // holds this approval, takes it out and emits "approval_resolved". The slot
-// and the bus outlive every task that waits.
+// and the bus outlive every task that waits. The event is the slot's own.
 class PendingApprovalGuard {
  public:
-  PendingApprovalGuard(ChatApprovalSlot& slot, core::EventBus& bus, std::string approval_id);
+  PendingApprovalGuard(ApprovalSlot& slot, core::EventBus& bus, std::string approval_id);
   PendingApprovalGuard(PendingApprovalGuard&& other) noexcept;
   PendingApprovalGuard& operator=(PendingApprovalGuard&&) = delete;
   PendingApprovalGuard(const PendingApprovalGuard&) = delete;
@@ -40,7 +49,7 @@ class PendingApprovalGuard {
   void release();
 
  private:
-  ChatApprovalSlot* slot_;
+  ApprovalSlot* slot_;
   core::EventBus* bus_;
   std::string approval_id_;
 };
@@ -52,8 +61,10 @@ struct OpenedApproval {
   core::runtime::OneshotReceiver<ChatApprovalDecision> answer;
 };
 
-class ChatApprovalSlot {
+class ApprovalSlot {
  public:
+  explicit ApprovalSlot(ApprovalResolvedAnnouncer announce = announce_chat_approval_resolved) : announce_(announce) {}
+
   // Puts a new approval into the slot: fails while one is pending or when the slot is broken.
   Result<OpenedApproval> open(core::EventBus& bus);
   // The answer from the front end for `approval_id`.
@@ -61,6 +72,8 @@ class ChatApprovalSlot {
   // Takes the approval out when it has this id; true when one was taken.
   bool take(std::string_view approval_id);
   bool is_pending() const;
+  // Says on the slot's event that `approval_id` is no longer pending.
+  void announce_resolved(core::EventBus& bus, const std::string& approval_id) const { announce_(bus, approval_id); }
 
   // For tests of a broken slot: runs `fail` under the slot's lock.
   template <class F>
@@ -74,6 +87,7 @@ class ChatApprovalSlot {
     core::runtime::OneshotSender<ChatApprovalDecision> reply;
   };
   using Slot = std::optional<Pending>;
+  ApprovalResolvedAnnouncer announce_;
   mutable core::BreakableCell<Slot> cell_;
 };
 

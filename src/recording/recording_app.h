@@ -86,6 +86,8 @@ class RecordingNeighbours {
   virtual void abort_screenshot_prefetch() = 0;
   virtual void request_agent_cancel(std::string_view reason) = 0;
   virtual void emit_agent_cancelled_event() = 0;
+  // The voice assistant's run waits for the user's answer on its card.
+  virtual bool assistant_card_waiting() = 0;
 };
 
 // The record handed to the streaming recognition task: the selected

@@ -91,7 +91,7 @@ TEST_F(Dispatch, ShowMainWindowBringsItForwardOrNamesTheMissingWindow) {
 
 TEST(CommandTable, HoldsTheWholeProtocol) {
   const auto table = command_table();
-  EXPECT_EQ(table.size(), 162u);
+  EXPECT_EQ(table.size(), 163u);
   size_t sync = 0, no_args = 0;
   for (const CommandEntry& entry : table) {
     EXPECT_GE(entry.name.size(), 6u);
@@ -106,7 +106,7 @@ TEST(CommandTable, HoldsTheWholeProtocol) {
   // repair_config rewrites config.json, and load_chat_session and
   // clear_chat_session read and delete the chat's file: async, off the main
   // thread.
-  EXPECT_EQ(sync, 15u);
+  EXPECT_EQ(sync, 16u);
   // A body that takes no argument record never sees the payload.
   EXPECT_EQ(no_args, 66u);
 }

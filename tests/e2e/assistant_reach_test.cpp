@@ -23,6 +23,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "e2e/assistant_run_desktop.h"
 #include "e2e/dictation_desktop.h"
 #include "support/desktop/page_controls.h"
 #include "support/child_process.h"
@@ -42,29 +43,8 @@ using test::LmWire;
 constexpr const char* kEnvironmentKey = "sk-environment-secret";
 constexpr const char* kConfigKey = "sk-config-secret";
 
-// The model's message calling each tool with its arguments.
-std::string tool_calls_reply(const std::vector<std::pair<std::string, nlohmann::json>>& calls) {
-  nlohmann::json list = nlohmann::json::array();
-  for (const auto& [name, arguments] : calls) {
-    list.push_back({{"id", fmt::format("call-{}", list.size() + 1)},
-                    {"type", "function"},
-                    {"function", {{"name", name}, {"arguments", arguments.dump()}}}});
-  }
-  nlohmann::json message{{"role", "assistant"}, {"content", nullptr}, {"tool_calls", list}};
-  return nlohmann::json{{"choices", {{{"index", 0}, {"message", message}, {"finish_reason", "tool_calls"}}}},
-                        {"usage", {{"prompt_tokens", 12}, {"completion_tokens", 4}}}}
-      .dump();
-}
-
-// The model's notice to the user through the respond tool.
-std::string notice_reply(const std::string& text) {
-  nlohmann::json arguments{{"mode", "notify"}, {"severity", "warning"}, {"text", text}};
-  nlohmann::json call{{"id", "call-notice"}, {"type", "function"}, {"function", {{"name", "respond"}, {"arguments", arguments.dump()}}}};
-  nlohmann::json message{{"role", "assistant"}, {"content", nullptr}, {"tool_calls", nlohmann::json::array({call})}};
-  return nlohmann::json{{"choices", {{{"index", 0}, {"message", message}, {"finish_reason", "tool_calls"}}}},
-                        {"usage", {{"prompt_tokens", 12}, {"completion_tokens", 4}}}}
-      .dump();
-}
+using test::notice_reply;
+using test::tool_calls_reply;
 
 // The processes below `root`, by the parent each names in /proc/<pid>/stat.
 std::vector<pid_t> descendants(pid_t root) {
@@ -145,16 +125,7 @@ struct AssistantReach : test::DictationDesktop {
   // card once it is drawn and can take the click, where it shows, as the user would.
   // `from`: where in the app's output the card's lines begin.
   static ::testing::AssertionResult answer_card(test::RunningChild& app, const std::string& button, std::size_t from = 0) {
-    const auto control = test::wait_for_control(app, "approval-" + button, from);
-    if (!control) return ::testing::AssertionFailure() << "no approval card's " << button << "\n" << app.output();
-    const std::string window =
-        test::run_command("timeout 30 xdotool search --sync --onlyvisible --name '^Notification$' 2>/dev/null | head -n 1");
-    if (window.empty()) return ::testing::AssertionFailure() << "the card's window is not on screen\n" << app.output();
-    const std::string click = fmt::format("timeout 30 xdotool mousemove --window {} {} {} click 1",
-                                          window.substr(0, window.find('\n')), control->area.x + control->area.width / 2,
-                                          control->area.y + control->area.height / 2);
-    if (std::system(click.c_str()) != 0) return ::testing::AssertionFailure() << click;
-    return ::testing::AssertionSuccess();
+    return test::click_control(app, "approval-" + button, "Notification", from);
   }
 
   // Starts the application and speaks one request; once the run's approval

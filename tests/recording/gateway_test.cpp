@@ -92,6 +92,7 @@ TEST(RecordingGateway, RefusalsSayWhyAndLeaveNoRecording) {
     std::string_view line;
     std::string status;
     std::vector<std::string> cards;
+    std::vector<std::string> refusals = {};  // "recording-start-refused" payloads
   };
   const Case cases[] = {
       {"maintenance", [](RecordingHarness& f) { f.maintenance.emplace(f.recording_state->begin_recording_maintenance()); },
@@ -102,12 +103,29 @@ TEST(RecordingGateway, RefusalsSayWhyAndLeaveNoRecording) {
          f.recording_state->set_processing_trigger_source("keyboard_toggle");
        },
        "previous transcription still processing (source: Hook)", "\"processing\"", {"task-busy"}},
+      // The assistant's overlay says it thinks: no card over it.
       {"assistant still processing",
        [](RecordingHarness& f) {
          f.recording_state->mark_processing();
          f.recording_state->set_processing_trigger_source("keyboard_toggle_assistant");
        },
        "previous transcription still processing (source: Hook)", "\"processing\"", {}},
+      // Its card covers any other: the overlay asks for the card's answer first.
+      {"assistant waiting on its card",
+       [](RecordingHarness& f) {
+         f.recording_state->mark_processing();
+         f.recording_state->set_processing_trigger_source("keyboard_presshold_assistant");
+         f.neighbours.card_waiting = true;
+       },
+       "the overlay says so (source: Hook)", "\"processing\"", {}, {"\"awaiting_approval\""}},
+      // A card that waits means nothing to a dictation's processing.
+      {"dictation processing while a card waits",
+       [](RecordingHarness& f) {
+         f.recording_state->mark_processing();
+         f.recording_state->set_processing_trigger_source("keyboard_toggle");
+         f.neighbours.card_waiting = true;
+       },
+       "previous transcription still processing (source: Hook)", "\"processing\"", {"task-busy"}},
       {"no default input even with a fixed device",
        [](RecordingHarness& f) {
          f.host->set_default_input(std::nullopt);
@@ -140,6 +158,7 @@ TEST(RecordingGateway, RefusalsSayWhyAndLeaveNoRecording) {
     EXPECT_TRUE(f.logged(c.line)) << c.name;
     EXPECT_EQ(f.last_status(), c.status) << c.name;
     EXPECT_EQ(f.ui.shown_cards(), c.cards) << c.name;
+    EXPECT_EQ(f.payloads_of("recording-start-refused"), c.refusals) << c.name;
     EXPECT_FALSE(f.recording_state->recording()) << c.name;
   }
 }

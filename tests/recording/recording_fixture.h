@@ -85,8 +85,10 @@ class FakeNeighbours : public RecordingNeighbours {
   void abort_screenshot_prefetch() override {}
   void request_agent_cancel(std::string_view reason) override { agent_cancels.emplace_back(reason); }
   void emit_agent_cancelled_event() override {}
+  bool assistant_card_waiting() override { return card_waiting; }
 
   bool local_model = true;
+  bool card_waiting = false;
   bool assistant_model = false;
   int trigger_resets = 0;
   std::vector<std::string> agent_cancels;

@@ -35,7 +35,9 @@ std::shared_ptr<dictation::AssistantRunServices> make_assistant_run_services(
     if (auto dir = core::app_config_dir()) context.data_dir = *dir;
     context.events = &app.events;
     attach_run_desktop(context, app, state);
-    context.outbound_consent = std::make_shared<agent::OutboundConsent>(notification_outbound_ask(app));
+    context.user_answer_waits = std::make_shared<agent::UserAnswerWaits>();
+    context.outbound_consent =
+        std::make_shared<agent::OutboundConsent>(notification_outbound_ask(app, context.user_answer_waits));
     return context;
   };
   services->take_prefetch = [&app]() -> std::optional<agent::ScreenshotTask> {

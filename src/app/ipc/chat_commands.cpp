@@ -189,4 +189,10 @@ Result<void> resolve_chat_approval(CommandCall& call, const ChatApprovalArgs& ar
   return chat::resolve_chat_approval_request((*chat)->approvals, args.approval_id, args.approved);
 }
 
+Result<void> resolve_agent_approval(CommandCall& call, const ChatApprovalArgs& args) {
+  auto slot = call.managed(&ManagedStates::voice_approvals, "voice approvals");
+  if (!slot) return fail(slot.error());
+  return chat::resolve_chat_approval_request(**slot, args.approval_id, args.approved);
+}
+
 }  // namespace orvane::app::ipc

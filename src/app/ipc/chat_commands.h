@@ -51,6 +51,9 @@ Task<void> clear_chat_session(CommandCall call);
 // Whether a running turn was told to stop.
 Result<bool> stop_chat_message(CommandCall& call);
 Result<void> resolve_chat_approval(CommandCall& call, const ChatApprovalArgs& args);
+// The answer on a voice run's card, from the notification window: the voice
+// cards' own slot, never the chat's.
+Result<void> resolve_agent_approval(CommandCall& call, const ChatApprovalArgs& args);
 // The screen under the cursor as a JPEG attachment for the message being written.
 Task<Answer<chat::Attachment>> capture_screenshot_for_chat(CommandCall call);
 // The desktop clipboard's image as a JPEG attachment, for a paste whose event

@@ -170,6 +170,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     command<load_chat_session>("load_chat_session"),
     command<clear_chat_session>("clear_chat_session"),
     command<resolve_chat_approval>("resolve_chat_approval"),
+    command<resolve_agent_approval>("resolve_agent_approval"),
     command<capture_screenshot_for_chat>("capture_screenshot_for_chat"),
     command<read_clipboard_image_for_chat>("read_clipboard_image_for_chat"),
     command<get_agent_run>("get_agent_run"),

@@ -13,6 +13,7 @@
 #include "app/windows/shell_recording_ui.h"
 #include "asr/local/local_asr_request.h"
 #include "asr/local/model_files.h"
+#include "chat/approvals.h"
 #include "core/config_dir.h"
 #include "core/runtime/awaitable_flag.h"
 #include "log/log.h"
@@ -107,6 +108,10 @@ class ShellRecordingNeighbours final : public recording::RecordingNeighbours {
     agent::emit_agent_event_for_run(app_.events, agent::StatusChangeEvent{agent::SessionStatus::cancelled},
                                     agent::AgentProfile::voice_assistant, std::nullopt);
     app_.runtime.spawn(recording::hide_agent_log_after_delay(ui_));
+  }
+  bool assistant_card_waiting() override {
+    auto cards = app_.states.voice_approvals.get();
+    return cards && cards->is_pending();
   }
 
  private:

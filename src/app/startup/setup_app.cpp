@@ -10,6 +10,7 @@
 #include "account/telemetry/identity_link.h"
 #include "agent/codex/codex_home.h"
 #include "app/dictation/dictation_runtime.h"
+#include "app/dictation/outbound_card.h"
 #include "app/log_target.h"
 #include "app/shell/tray_events.h"
 #include "app/shell/tray_icon_png.h"
@@ -263,6 +264,7 @@ Result<SetupOutcome> setup_app(AppHandle& app, SetupServices services) {
 
   start_memory(app);
   app.states.chat.manage(std::make_shared<chat::ChatServices>());
+  app.states.voice_approvals.manage(std::make_shared<chat::ApprovalSlot>(announce_voice_card_resolved));
   app.states.capture.manage(services.desktop.open_capture());
   app.states.screenshot_prefetch.manage(std::make_shared<agent::ScreenshotSlot>());
 

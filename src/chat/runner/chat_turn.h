@@ -34,7 +34,8 @@ class EventBus;
 
 namespace orvane::chat {
 
-class ChatApprovalSlot;
+class ApprovalSlot;
+using ChatApprovalSlot = ApprovalSlot;
 
 inline constexpr std::uint32_t kMaxChatIterations = 40;
 

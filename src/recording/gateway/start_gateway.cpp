@@ -98,8 +98,18 @@ StartDecision admit_recording_start(RecordingApp& app, RecordingMode mode, Recor
               "[RecordingGateway] Recording start rejected - previous transcription still processing (source: {})",
               source_name);
     emit_recording_status(app, "processing");
+    // A dictation's task shows the task-busy card; an assistant run's
+    // overlay already says it thinks, unless it waits for the answer on its
+    // card: then the overlay asks for that answer, so that nothing the user
+    // says is lost unawares.
     auto processed_source = state.processing_trigger_source();
-    if (processed_source && !is_assistant_trigger_source(*processed_source)) show_task_busy_card(app);
+    if (processed_source && !is_assistant_trigger_source(*processed_source)) {
+      show_task_busy_card(app);
+    } else if (processed_source && app.neighbours.assistant_card_waiting()) {
+      log::info(kLogTarget, "[RecordingGateway] The assistant waits for the answer on its card: the overlay says so (source: {})",
+                source_name);
+      (void)core::emit_event_str(app.events, "recording-start-refused", kAwaitingApprovalRefusal);
+    }
     return StartDecision::refused;
   }
 

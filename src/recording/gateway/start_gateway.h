@@ -13,6 +13,9 @@
 namespace orvane::recording {
 
 inline constexpr std::string_view kNoInputDeviceMessage = "未检测到音频输入设备，请检查麦克风连接";
+// "recording-start-refused": a start refused while the assistant's run waits
+// for the user's answer on its card; the overlay asks for the answer first.
+inline constexpr std::string_view kAwaitingApprovalRefusal = "awaiting_approval";
 
 enum class StartDecision {
   refused,         // refused, debounced or yielded (or the toggle's stop was refused)

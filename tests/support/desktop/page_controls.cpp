@@ -47,33 +47,30 @@ const orvaneControlState = (element) => {
 
 // Each frame, each control's state; a state logs once it has held three
 // frames: "[ControlProbe] <name> <state>", from the page that has the control.
+// A new element in the control's place logs again though its state is the
+// same: a window hidden between two cards draws no frame in between.
 constexpr std::string_view kProbe = R"js(
 (() => {
   STATE
   const controls = CONTROLS;
-  // A control drawn anew (another card's button in the same place) logs again: its state ends in its own number.
-  const numbers = new WeakMap();
-  let drawn = 0;
-  const held = new Map();    // name -> {state, frames}
-  const logged = new Map();  // name -> the state last logged
+  const held = new Map();    // name -> {state, element, frames}
+  const logged = new Map();  // name -> {state, element} last logged
   const frame = () => {
     for (const control of controls) {
       let now;
+      let element = null;
       try {
-        const element = document.querySelector(control.selector);
+        element = document.querySelector(control.selector);
         now = orvaneControlState(element);
-        if (!now.startsWith('not ready')) {
-          if (!numbers.has(element)) numbers.set(element, ++drawn);
-          now += ' #' + numbers.get(element);
-        }
       } catch (error) { now = 'not ready: ' + error; }
       const last = held.get(control.name);
-      const frames = last && last.state === now ? last.frames + 1 : 1;
-      held.set(control.name, { state: now, frames });
-      if (frames < 3 || logged.get(control.name) === now) continue;
+      const frames = last && last.state === now && last.element === element ? last.frames + 1 : 1;
+      held.set(control.name, { state: now, element, frames });
+      const before = logged.get(control.name);
+      if (frames < 3 || (before && before.state === now && before.element === element)) continue;
       // Each page speaks only of the controls it has had: every window runs this probe.
-      if (!logged.has(control.name) && now.startsWith('not ready: not in the page')) continue;
-      logged.set(control.name, now);
+      if (!before && now.startsWith('not ready: not in the page')) continue;
+      logged.set(control.name, { state: now, element });
       console.log('[ControlProbe] ' + control.name + ' ' + now);
     }
     requestAnimationFrame(frame);

@@ -37,6 +37,11 @@ inline constexpr PageControlSelector kPageControls[] = {
     {"approval-allow", ".notification-approval-actions .notification-action:not(.notification-action--secondary)"},
     {"approval-deny", ".notification-approval-actions .notification-action--secondary"},
     {"approval-close", ".notification-approval-card .notification-close"},
+    // The chat page's composer, and its approval card's 允许一次.
+    {"chat-input", ".page[data-page=\"chat\"]:not([hidden]) .chat-input"},
+    {"chat-approve", ".chat-approval-actions .button-primary"},
+    // The overlay's reason a start was refused (请先回答卡片).
+    {"overlay-refusal", ".overlay-refusal-text"},
     // The update toast's 前往更新, and the update dialog's 立即更新.
     {"update-toast-go", ".update-toast > .button-primary"},
     {"update-now", ".update-dialog .modal-footer .button-primary"},

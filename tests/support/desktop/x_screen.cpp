@@ -132,6 +132,7 @@ std::optional<ShownWindow> named_window(const std::string& title) {
   XWindowAttributes attributes;
   if (window != 0 && XGetWindowAttributes(display.get(), window, &attributes) != 0) {
     shown.emplace();
+    shown->id = window;
     shown->viewable = attributes.map_state == IsViewable;
     shown->depth = attributes.depth;
     shown->area.width = attributes.width;

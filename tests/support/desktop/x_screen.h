@@ -47,6 +47,7 @@ bool save_ppm(const std::string& path, const std::vector<std::uint32_t>& pixels,
 std::size_t distinct(const std::vector<std::uint32_t>& pixels);
 
 struct ShownWindow {
+  unsigned long id = 0;  // the X window
   bool viewable = false;
   ScreenArea area;  // on the screen
   int depth = 0;    // 32 for a window with an alpha channel

@@ -1198,6 +1198,7 @@ export interface Commands {
   request_accessibility_permission: { args: Record<string, never>; result: boolean };
   request_microphone_permission: { args: Record<string, never>; result: boolean };
   request_screen_recording_permission: { args: Record<string, never>; result: null };
+  resolve_agent_approval: { args: { approvalId: string; approved: boolean; }; result: null };
   resolve_chat_approval: { args: { approvalId: string; approved: boolean; }; result: null };
   restart_keyboard_monitor: { args: Record<string, never>; result: null };
   resume_global_hotkeys: { args: Record<string, never>; result: null };
@@ -1266,6 +1267,7 @@ export interface Events {
   "recording-limit-reached": null;
   "real-time-volume": { device_id: string; rms_level: number; };
   "recording-error": string;
+  "recording-start-refused": "awaiting_approval";
   "partial-text": string;
   "status-change": string;
   "asr-error": string;
@@ -1284,6 +1286,7 @@ export interface Events {
   "agent-event": (({ type: "tool_call_start" } & AgentToolCallStartEvent) | ({ type: "tool_executing" } & AgentToolExecutingEvent) | ({ type: "tool_activity" } & AgentToolActivityEvent) | ({ type: "tool_result" } & AgentToolResultEvent) | ({ type: "tool_error" } & AgentToolErrorEvent) | ({ type: "status_change" } & AgentStatusChangeEvent) | ({ type: "usage_update" } & AgentUsageUpdateEvent) | ({ type: "error" } & AgentErrorEvent) | ({ type: "completed" } & AgentCompletedEvent) | ({ type: "task_start" } & AgentTaskStartEvent) | ({ type: "iteration_start" } & AgentIterationStartEvent) | ({ type: "thinking_complete" } & AgentThinkingCompleteEvent) | ({ type: "plan_update" } & AgentPlanUpdateEvent)) & { profile: "voice_assistant" | "total_recall_learning" | "assistant_chat"; run_id?: string; };
   "agent-cancel-requested": null;
   "chat-event": ({ type: "assistant_delta" } & ChatAssistantDeltaEvent) | ({ type: "reasoning_delta" } & ChatReasoningDeltaEvent) | ({ type: "tool_call_start" } & ChatToolCallStartEvent) | ({ type: "tool_activity" } & ChatToolActivityEvent) | ({ type: "plan_update" } & ChatPlanUpdateEvent) | ({ type: "tool_result" } & ChatToolResultEvent) | ({ type: "approval_requested" } & ChatApprovalRequestedEvent) | ({ type: "approval_resolved" } & ChatApprovalResolvedEvent) | ({ type: "done" } & ChatDoneEvent) | ({ type: "cancelled" } & ChatCancelledEvent) | ({ type: "error" } & ChatErrorEvent);
+  "agent-approval-resolved": { approvalId: string; };
   "memory-changed": { scope?: "memory" | "knowledge" | "style" | "dictionary"; assetsChanged?: boolean; knowledgeChanged?: boolean; };
   "skills-changed": null;
   "model-download-status": { modelType: string; stage: string; progress: number | null; message: string | null; inProgress: boolean; error: string | null; };

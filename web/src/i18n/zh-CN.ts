@@ -737,6 +737,7 @@ export const zhCN = {
     },
   },
   overlay: {
+    answerCardFirst: "请先回答卡片",
     cancelTask: "取消任务",
     retryReasons: {
       connection: "断线",

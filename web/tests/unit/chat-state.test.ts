@@ -49,6 +49,13 @@ describe('chat page state', () => {
     expect(chat({ type: 'approval_resolved', approval_id: 'a1' }, waiting).approval).toBeNull();
   });
 
+  it('an approval resolved while no run of the page is under way leaves the page idle, so it sends again', () => {
+    const idle = run();
+    expect(chat({ type: 'approval_resolved', approval_id: 'not-ours' }, idle)).toEqual(idle);
+    const next = chatReducer(chat({ type: 'approval_resolved', approval_id: 'not-ours' }, idle), { type: 'send', request, retry: false, now: 11 });
+    expect(next).toMatchObject({ busy: true, phase: 'thinking' });
+  });
+
   it('an error before any output may be retried, after output not', () => {
     expect(chat({ type: 'error', message: 'down', code: 'E', detail: 'HTTP 500' }).runError).toEqual({
       message: 'down', code: 'E', detail: 'HTTP 500', providerId: 'openai', modelId: 'gpt-5.5', retryable: true });

@@ -201,15 +201,15 @@ describe('notification window approvals', () => {
     });
     return event.defaultPrevented;
   };
-  const answers = () => native.callsOf('resolve_chat_approval');
+  const answers = () => native.callsOf('resolve_agent_approval');
   // The order of the window's hides and answers.
   const steps = () =>
     native.calls
-      .filter((call) => call.command === 'hide_notification_window' || call.command === 'resolve_chat_approval')
+      .filter((call) => call.command === 'hide_notification_window' || call.command === 'resolve_agent_approval')
       .map((call) => (call.command === 'hide_notification_window' ? 'hide' : `${String(call.args.approvalId)} ${String(call.args.approved)}`));
 
   beforeEach(() => {
-    native.on('resolve_chat_approval', () => null).on('show_notification_window', () => null);
+    native.on('resolve_agent_approval', () => null).on('show_notification_window', () => null);
   });
 
   it('shows the method, the whole address and the start of the body, and waits without a countdown', async () => {
@@ -344,7 +344,7 @@ describe('notification window approvals', () => {
     await send('show-agent-approval-notification', request('a-3'));
     expect(native.callsOf('show_notification_window')).toEqual([]);
     // A card right after a withdrawn one may have crossed its hide: it is shown again, once.
-    await send('chat-event', { type: 'approval_resolved', approval_id: 'a-3' });
+    await send('agent-approval-resolved', { approvalId: 'a-3' });
     const again = request('a-4', { method: '', headers: '', bodyStart: '', bodyChars: 0 });
     await send('show-agent-approval-notification', again);
     await send('show-agent-approval-notification', again);
@@ -352,12 +352,15 @@ describe('notification window approvals', () => {
     expect(screen.getByText('允许')).toBeTruthy();
   });
 
-  it('closes when its question is withdrawn, not when another one is', async () => {
+  it('closes when its question is withdrawn, not when another one is nor on a chat approval of the same id', async () => {
     await mount();
     await send('show-agent-approval-notification', request('a-3'));
-    await send('chat-event', { type: 'approval_resolved', approval_id: 'other' });
+    await send('agent-approval-resolved', { approvalId: 'other' });
     expect(hides()).toBe(0);
+    // The chat's approvals are the chat's: their events never close a voice card.
     await send('chat-event', { type: 'approval_resolved', approval_id: 'a-3' });
+    expect(hides()).toBe(0);
+    await send('agent-approval-resolved', { approvalId: 'a-3' });
     expect(hides()).toBe(1);
     expect(screen.queryByText('允许')).toBeNull();
   });

@@ -62,6 +62,28 @@ describe('overlay', () => {
     expect(container.textContent).toContain('思考中');
   });
 
+  it('says a start refused while the assistant waits on its card needs the answer first, for 4 s', async () => {
+    const { container } = render(<OverlayWindow />);
+    await send('active-function-changed', { function: 'assistant', aiEnabled: false });
+    await send('recording-status-changed', 'processing');
+    const text = () => container.querySelector('.overlay-processing-text')?.textContent;
+    expect(text()).toBe('思考中');
+    await send('recording-start-refused', 'awaiting_approval');
+    await send('recording-status-changed', 'processing');
+    expect(text()).toBe('请先回答卡片');
+    expect(container.querySelector('[role="status"]')?.textContent).toBe('请先回答卡片');
+    await act(() => vi.advanceTimersByTimeAsync(3_999));
+    expect(text()).toBe('请先回答卡片');
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(text()).toBe('思考中');
+    // A second refusal shows it again; the run's end takes it away at once.
+    await send('recording-start-refused', 'awaiting_approval');
+    expect(text()).toBe('请先回答卡片');
+    await send('recording-status-changed', 'idle');
+    await send('recording-status-changed', 'processing');
+    expect(text()).toBe('思考中');
+  });
+
   it("says why the assistant's model call is tried again until its run moves on, and listens only while it processes", async () => {
     const { container } = render(<OverlayWindow />);
     await send('active-function-changed', { function: 'input', aiEnabled: true });

@@ -145,6 +145,9 @@ function onChatEvent(state: ChatState, event: ChatEvent, now: number): ChatState
         approval: { approval_id: event.approval_id, tool_call_id: event.tool_call_id, tool: event.tool, arguments: event.arguments },
       };
     case 'approval_resolved':
+      // Only the page's own run moves on: an approval that ends while no run
+      // of this page is under way is none of its own.
+      if (!state.busy && state.approval?.approval_id !== event.approval_id) return state;
       return { ...state, approval: state.approval?.approval_id === event.approval_id ? null : state.approval, approvalInFlight: false, phase: 'acting' };
     case 'error':
       return {

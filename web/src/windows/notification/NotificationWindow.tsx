@@ -182,8 +182,8 @@ export function NotificationWindow() {
       if (!known && Date.now() - hiddenAt.current < HIDE_OVERLAP_MS) presentAgain(approval);
     },
     // The question was withdrawn (the run stopped, or its time ran out).
-    'chat-event': (event) => {
-      if (event.type === 'approval_resolved') void finishApproval(event.approval_id);
+    'agent-approval-resolved': (event) => {
+      void finishApproval(event.approvalId);
     },
     // An Escape the desktop saw while this card waited declines it.
     'agent-approval-escape': (approvalId) => {
@@ -264,7 +264,7 @@ export function NotificationWindow() {
     if (!approval || answered.current.has(approval.approvalId)) return;
     answered.current.add(approval.approvalId);
     await finishApproval(approval.approvalId, true);
-    await invoke('resolve_chat_approval', { approvalId: approval.approvalId, approved }).catch(
+    await invoke('resolve_agent_approval', { approvalId: approval.approvalId, approved }).catch(
       logFailure('Failed to answer the approval'),
     );
   };

@@ -13,6 +13,9 @@ const VOICE_THRESHOLD = 0.0001;
 const VOICE_HOLD_MS = 400;
 // The container's fade-out (overlay.css).
 const FADE_OUT_MS = 250;
+// How long a refused start's reason shows in place of the processing text
+// (as long as the task-busy card's countdown).
+const REFUSAL_NOTICE_MS = 4000;
 
 // The recording capsule. The native side places and shows the window; the
 // page only draws what the recording status says.
@@ -41,6 +44,19 @@ export function OverlayWindow() {
     setStatus(next);
     if (next !== 'processing') setProgress(0);
   });
+  // A start refused while the assistant waits for the answer on its card:
+  // what the user began to say is not recorded, and the capsule says why.
+  const [refusal, setRefusal] = useState<{ epoch: number } | null>(null);
+  useBridgeEvent('recording-start-refused', () => setRefusal((last) => ({ epoch: (last?.epoch ?? 0) + 1 })));
+  useEffect(() => {
+    if (refusal === null) return undefined;
+    const timer = setTimeout(() => setRefusal(null), REFUSAL_NOTICE_MS);
+    return () => clearTimeout(timer);
+  }, [refusal]);
+  useEffect(() => {
+    if (status !== 'processing') setRefusal(null);
+  }, [status]);
+
   useBridgeEvent('active-function-changed', (payload) => {
     setActiveFunction(payload.function);
     setAiEnabled(payload.aiEnabled);
@@ -155,8 +171,10 @@ export function OverlayWindow() {
               </>
             )}
             {processing && (
-              <span className="overlay-processing-text">
-                {retry ? assistantRetryText(retry) : activeFunction === 'assistant' || aiEnabled ? t('overlay.thinking') : t('overlay.transcribing')}
+              <span className={refusal ? 'overlay-processing-text overlay-refusal-text' : 'overlay-processing-text'} role={refusal ? 'status' : undefined}>
+                {refusal
+                  ? t('overlay.answerCardFirst')
+                  : retry ? assistantRetryText(retry) : activeFunction === 'assistant' || aiEnabled ? t('overlay.thinking') : t('overlay.transcribing')}
               </span>
             )}
             {shown === 'cancelled' && (
