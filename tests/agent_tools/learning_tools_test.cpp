@@ -28,6 +28,7 @@
 #include "total_recall/learning/sensitive_text.h"
 #include "total_recall/secret_forms.h"
 #include "total_recall/store_fixture.h"
+#include "total_recall/store_root.h"
 
 namespace orvane::agent {
 namespace {
@@ -381,7 +382,9 @@ TEST_F(LearningTools, SecretValuesAreMaskedEverywhereAndOrdinaryWorkIsLearned) {
   // Each case starts from the small note and no learning files of its own,
   // so a call reads and rewrites one case's work, not the whole table's.
   const auto fresh_note = [&] {
-    fs::remove_all(memory());
+    for (const auto& entry : fs::directory_iterator(memory())) {
+      if (entry.path() != total_recall::total_recall_root(config_.path())) fs::remove_all(entry.path());  // the events stay
+    }
     fs::remove_all(total_recall::learning::learning_candidates_dir(config_.path()));
     fs::remove_all(total_recall::learning::learning_summaries_dir(config_.path()));
     put_note("工作.md", original);
