@@ -35,7 +35,7 @@ constexpr auto kAfterMove = 300ms;
 void BM_LongConversationReadWithKeys(benchmark::State& state) {
   test::LongConversationWindow reading;
   std::string why;
-  if (!reading.open(state.range(0) == 0 ? test::hundred_ordinary_answers() : test::five_long_answers(), why)) {
+  if (!reading.open(state.range(0) == 0 ? test::ordinary_answers(100) : test::long_answers(5), why)) {
     state.SkipWithError(why.c_str());
     return;
   }

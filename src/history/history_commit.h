@@ -8,9 +8,9 @@
 // pasted, and the user is told once (tell_unsaved) that it is kept and will
 // be saved again. The task keeps it in memory and writes it again after
 // 30 s, then after twice as long each time up to 5 min, until it goes in
-// (then announced as any commit) or the application ends. The Part's failed
-// commit stays as it describes: a staged record's sidecar is left as the
-// failure left it for the next start. Failures that a new attempt cannot
+// (then announced as any commit) or the application ends. A staged record's
+// failed commit leaves its sidecar as the failure left it, for the next start
+// to find. Failures that a new attempt cannot
 // mend (no such record, not a dictation, a history that does not read) are
 // logged and not tried again.
 #include <boost/asio/awaitable.hpp>

@@ -43,7 +43,9 @@ using IpcRespond = std::function<void(IpcReply reply)>;
 class IpcRouter {
  public:
   // `application`: commands without "plugin:"; `framework`: the "plugin:"
-  // commands. Both and the runtime must outlive the router.
+  // commands. Both and the runtime must outlive the router, and the
+  // dispatchers the runtime's tasks too: the calls the router aborts unwind
+  // on the runtime after it is gone (the application ends its runtime first).
   IpcRouter(CommandDispatcher& application, CommandDispatcher& framework, core::runtime::Runtime& runtime);
   ~IpcRouter();
   IpcRouter(const IpcRouter&) = delete;

@@ -28,6 +28,7 @@
 #include "total_recall/learning/sensitive_text.h"
 #include "total_recall/secret_forms.h"
 #include "total_recall/store_fixture.h"
+#include "total_recall/store_root.h"
 
 namespace orvane::agent {
 namespace {
@@ -374,13 +375,22 @@ TEST_F(LearningTools, AHostileModelCannotTurnTheToolsAgainstTheUsersNotes) {
 // most, but are no dictionary terms.
 TEST_F(LearningTools, SecretValuesAreMaskedEverywhereAndOrdinaryWorkIsLearned) {
   const std::string original = "# 工作\n\n开头。\n";
-  put_note("工作.md", original);
   const auto note_tool = make_update_knowledge_note_tool(kRun);
   const auto summary_tool = make_write_episode_summary_tool(kRun);
   const auto dictionary_tool = make_learn_dictionary_tool(kRun);
-  int sections = 0;
+  const fs::path note_path = memory() / "knowledge" / "工作.md";
+  // Each case starts from the small note and no learning files of its own,
+  // so a call reads and rewrites one case's work, not the whole table's.
+  const auto fresh_note = [&] {
+    for (const auto& entry : fs::directory_iterator(memory())) {
+      if (entry.path() != total_recall::total_recall_root(config_.path())) fs::remove_all(entry.path());  // the events stay
+    }
+    fs::remove_all(total_recall::learning::learning_candidates_dir(config_.path()));
+    fs::remove_all(total_recall::learning::learning_summaries_dir(config_.path()));
+    put_note("工作.md", original);
+  };
   const auto append = [&](std::string_view text) {
-    const std::string section = "## 第" + std::to_string(++sections) + "节\n" + std::string(text);
+    const std::string section = "## 第一节\n" + std::string(text);
     return call_json(note_tool, {{"segment_id", "seg/1"},
                                  {"target_document", "memory/knowledge/工作.md"},
                                  {"mode", "append"},
@@ -404,15 +414,18 @@ TEST_F(LearningTools, SecretValuesAreMaskedEverywhereAndOrdinaryWorkIsLearned) {
   const auto one_dictionary_line = [](std::string_view text) {
     return text.find('\n') == std::string_view::npos && core::count_chars(text) <= 40;
   };
-  std::vector<std::string_view> secrets;
-  std::vector<std::string_view> learned;  // into notes and summaries
   for (const auto& [kind, text, verdict] : total_recall::fixture::kTextCases) {
+    fresh_note();
     if (verdict != total_recall::fixture::Verdict::secret) {
       // What fits on one line of the dictionary is also tried as a term.
       if (verdict == total_recall::fixture::Verdict::named && one_dictionary_line(text)) {
         EXPECT_EQ(learn_term(text), "rejected") << kind;
       }
-      learned.push_back(text);
+      // Ordinary work goes into the note and the summary.
+      EXPECT_EQ(append(text), "applied") << kind;
+      EXPECT_EQ(summarize(text), "written") << kind;
+      const std::string kept = total_recall::learning::masked_secret_values(core::trim_white_space(text)).text;
+      EXPECT_NE(test::read_file(note_path).find(kept), std::string::npos) << kind;
       continue;
     }
     const bool nothing_left = total_recall::learning::holds_nothing_but_marks(
@@ -425,32 +438,21 @@ TEST_F(LearningTools, SecretValuesAreMaskedEverywhereAndOrdinaryWorkIsLearned) {
     if (one_dictionary_line(text)) {
       EXPECT_EQ(learn_term(text), "rejected") << kind;
     }
-    secrets.push_back(text);
-  }
-  const std::string note_with_secrets = test::read_file(memory() / "knowledge" / "工作.md");
-  EXPECT_FALSE(fs::exists(memory() / "dictionary.md"));
-  const std::string stored = test::read_file(candidates_of("seg/1"));
-  for (const std::string_view secret : secrets) {
-    std::istringstream lines{std::string(secret)};
+    EXPECT_FALSE(fs::exists(memory() / "dictionary.md")) << kind;
+    const std::string note_with_secret = test::read_file(note_path);
+    const std::string stored = test::read_file(candidates_of("seg/1"));
+    std::istringstream lines{std::string(text)};
     for (std::string line; std::getline(lines, line);) {
       if (line.size() >= 12 && total_recall::learning::holds_secret_value(line)) {
-        EXPECT_EQ(stored.find(line), std::string::npos) << line;
-        EXPECT_EQ(note_with_secrets.find(line), std::string::npos) << line;
+        EXPECT_EQ(stored.find(line), std::string::npos) << kind << ": " << line;
+        EXPECT_EQ(note_with_secret.find(line), std::string::npos) << kind << ": " << line;
       }
     }
   }
 
-  for (const std::string_view text : learned) {
-    EXPECT_EQ(append(text), "applied") << text;
-    EXPECT_EQ(summarize(text), "written") << text;
-  }
+  fresh_note();
   for (const char* term : {"Tokio", "pin the tab", "TotalRecallLearningCandidateV2Handler"}) {
     EXPECT_EQ(learn_term(term), "applied") << term;
-  }
-  const std::string note = test::read_file(memory() / "knowledge" / "工作.md");
-  for (const std::string_view text : learned) {
-    const std::string kept = total_recall::learning::masked_secret_values(core::trim_white_space(text)).text;
-    EXPECT_NE(note.find(kept), std::string::npos) << text;
   }
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "agent_tools/edit_file.h"
@@ -29,7 +31,9 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-constexpr int kUserSaves = 500;
+// Enough saves for the other writers to meet them at every point of theirs; each
+// learning write masks the whole note, so more saves cost the square of their number.
+constexpr int kUserSaves = 200;
 constexpr std::string_view kConflict = "MEMORY_REVISION_CONFLICT";
 constexpr std::string_view kAgentConflict =
     "The memory file changed while this edit was being applied. Read the latest content and reapply the focused "
@@ -68,13 +72,18 @@ struct MemorySaveRace : ::testing::Test {
   // A writer of its own thread and runtime: its k-th write once the user has
   // made k * `every` saves, so it runs beside the user's next save (learning
   // writes now and then, not in a tight loop), until the user is done. A
-  // write that met a conflict is made again, as its caller would.
+  // write that met a conflict is made again, as its caller would. It sleeps
+  // until that save (a writer spinning for it took the processors of a
+  // two-processor machine from the writes it waits for).
   template <class Write>
   std::thread writer(Told& told, int every, Write write) {
     return std::thread([this, &told, every, write] {
       core::runtime::Runtime runtime{{.worker_threads = 1}};
       for (int k = 0; !user_done.load(); ++k) {
-        while (user_saves.load() < k * every && !user_done.load()) std::this_thread::yield();
+        {
+          std::unique_lock lock(progress_mutex);
+          progress.wait(lock, [&] { return user_saves.load() >= k * every || user_done.load(); });
+        }
         ++busy_writers;
         for (int before = -1; !user_done.load() && before != told.conflicts;) {
           before = told.conflicts;
@@ -127,7 +136,11 @@ struct MemorySaveRace : ::testing::Test {
       if (saved) {
         told.saved.push_back(mark);
         shown = *saved;
-        user_saves = ++i;
+        {
+          std::lock_guard lock(progress_mutex);
+          user_saves = ++i;
+        }
+        progress.notify_all();
         // Typing before the next save, for a varying while, so the other
         // writers' saves meet the user's at every point of theirs; now and
         // then a pause until their slower writes have landed too.
@@ -144,7 +157,11 @@ struct MemorySaveRace : ::testing::Test {
         ++i;
       }
     }
-    user_done = true;
+    {
+      std::lock_guard lock(progress_mutex);
+      user_done = true;
+    }
+    progress.notify_all();
     return told;
   }
   static void expect_kept(const std::string& text, const Told& told, std::string_view who) {
@@ -181,6 +198,8 @@ struct MemorySaveRace : ::testing::Test {
   std::shared_ptr<const agent::AgentTool> edit_tool = agent::make_edit_file_tool();
   std::atomic<bool> user_done = false;
   std::atomic<int> user_saves = 0;
+  std::mutex progress_mutex;  // user_saves and user_done change under it, for `progress`
+  std::condition_variable progress;
   std::atomic<int> busy_writers = 0;  // other writers with a write not yet landed or refused
 };
 

@@ -232,21 +232,37 @@ TEST(CodexTurnLoop, RetryNoticesAreNoNewsAndATurnEndsAtItsBound) {
     state.turn_limit = row.turn_limit;
     const auto start = runtime.clock().now_monotonic();
     // When the loop gave up, not when the program was gone: its end takes real time, which a busy machine stretches.
+    std::atomic<bool> looping = false, ended = false;
     std::chrono::nanoseconds took{};
     auto task = runtime.spawn([&]() -> awaitable<Result<CodexTurnOutcome>> {
       CodexAppServer session = co_await repeating.start();
+      looping = true;
       auto outcome = co_await run_codex_turn_loop(session, state, "th", "tu", nullptr);
       took = runtime.clock().now_monotonic() - start;
+      ended = true;
       co_await kill_codex_app_server(session);
       co_return outcome;
     });
+    // The clock stands still until the loop runs, and from its end on each
+    // second waits for the loop to see it: a busy machine's slow task is then
+    // late in real time only, not in virtual time.
+    const auto wait_real = [](const std::atomic<bool>& flag, std::chrono::milliseconds most) {
+      for (const auto until = std::chrono::steady_clock::now() + most; !flag && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(1ms);
+    };
+    wait_real(looping, 60000ms);
+    ASSERT_TRUE(looping) << "the program did not start";
     while (!task.is_finished() && runtime.clock().now_monotonic() - start < 900s) {
       runtime.advance(1s);
-      std::this_thread::sleep_for(2ms);
+      if (runtime.clock().now_monotonic() - start >= row.ends_at) {
+        wait_real(ended, 1000ms);
+      } else {
+        std::this_thread::sleep_for(2ms);
+      }
     }
     auto outcome = std::move(task).join().value();
     EXPECT_GE(took, row.ends_at);
-    EXPECT_LE(took, row.ends_at + 10s);  // the task is seen to finish a few steps late
+    EXPECT_LE(took, row.ends_at + 10s);
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error(), "等待 Codex app-server 响应超时");
     EXPECT_EQ(state.retry_notice, row.notice);

@@ -1,10 +1,11 @@
 #pragma once
 // Long stored conversations read with real keys, clicks and wheel spins in
 // the real executable's main window under Xvfb, as the reading test and the
-// reading benchmark both walk them: the conversations (100 ordinary turns;
-// five long answers), the app opened at their end, what the transcript's
-// view shows (the main page's probe, tests/e2e/chat_app_desktop.h), and ten
-// rounds of Home, End, Page Up, Page Down and wheel spins from anywhere.
+// reading benchmark both walk them: the conversations (ordinary turns; long
+// answers; the test takes a few, the benchmark 100 and five), the app opened
+// at their end, what the transcript's view shows (the main page's probe,
+// tests/e2e/chat_app_desktop.h), and rounds of Home, End, Page Up, Page Down
+// and wheel spins from anywhere.
 #include <fmt/format.h>
 
 #include <chrono>
@@ -33,23 +34,24 @@ inline std::string long_reading_answer(const std::string& opening, std::size_t b
   return text + fmt::format("End of answer {}.", number);
 }
 
-// 100 ordinary turns of 1 to 20 KB, plain and with Markdown; the last a 20 KB one with Markdown.
-inline std::vector<std::string> hundred_ordinary_answers() {
+// `turns` ordinary turns of 1 to 20 KB, plain and with Markdown, their kinds
+// taken in turn (each sixth a 20 KB one with Markdown); the last a 20 KB one with Markdown.
+inline std::vector<std::string> ordinary_answers(int turns) {
   const std::string markdown = ordinary_markdown();
   const std::pair<std::string, std::size_t> kinds[] = {{"", 1'000}, {markdown, 5'000}, {"", 20'000}, {markdown, 1'000}, {"", 5'000}, {markdown, 20'000}};
   std::vector<std::string> answers;
-  for (int turn = 1; turn <= 100; ++turn) {
-    const auto& [opening, bytes] = turn == 100 ? kinds[5] : kinds[(turn - 1) % 6];
+  for (int turn = 1; turn <= turns; ++turn) {
+    const auto& [opening, bytes] = turn == turns ? kinds[5] : kinds[(turn - 1) % 6];
     answers.push_back(long_reading_answer(opening, bytes, turn));
   }
   return answers;
 }
 
-// Five long answers: a plain one of about 113 KB and a rich one of 150 KB, taken in turn.
-inline std::vector<std::string> five_long_answers() {
+// `count` long answers: a plain one of about 113 KB and a rich one of 150 KB, taken in turn.
+inline std::vector<std::string> long_answers(int count) {
   const std::string rich = rich_markdown();
   std::vector<std::string> answers;
-  for (int turn = 1; turn <= 5; ++turn) answers.push_back(turn % 2 == 1 ? long_reading_answer("", 112'000, turn) : long_reading_answer(rich, 150'000, turn));
+  for (int turn = 1; turn <= count; ++turn) answers.push_back(turn % 2 == 1 ? long_reading_answer("", 112'000, turn) : long_reading_answer(rich, 150'000, turn));
   return answers;
 }
 
@@ -150,12 +152,14 @@ class LongConversationWindow {
                                    clicks, down ? 5 : 4).c_str()) == 0;
   }
 
-  // A click into the middle of the transcript gives it the keyboard (the composer has it after a start).
+  // A click into the transcript gives it the keyboard (the composer has it
+  // after a start). It goes to the margin beside the rows, halfway down: in
+  // the middle of the view it could land on a link or a code block's button,
+  // which takes the keyboard itself.
   bool focus_transcript() {
     const nlohmann::json shown = view();
     if (!shown.is_object()) return false;
-    if (!click((shown["view"]["left"].get<int>() + shown["view"]["right"].get<int>()) / 2,
-               (shown["view"]["top"].get<int>() + shown["view"]["bottom"].get<int>()) / 2)) {
+    if (!click(shown["view"]["left"].get<int>() + 8, (shown["view"]["top"].get<int>() + shown["view"]["bottom"].get<int>()) / 2)) {
       return false;
     }
     const nlohmann::json after = view();
@@ -190,15 +194,15 @@ class LongConversationWindow {
 enum class ReadingMove { kPageUpRun, kWheelUp, kHome, kPageDownAfterHome, kWheelDown, kEnd, kPageUpAfterEnd };
 inline constexpr const char* kReadingMoveNames[] = {"page_up_run", "wheel_up", "home", "page_down_after_home", "wheel_down", "end", "page_up_after_end"};
 
-// The transcript given the keyboard with a click, then ten rounds (or
-// `rounds`): from anywhere (some pages up, or a spin of the wheel up), Home,
-// Page Down, now and then a spin down, End and Page Up.
+// The transcript given the keyboard with a click, then `rounds` rounds:
+// from anywhere (some pages up, or a spin of the wheel up), Home, Page Down,
+// now and then a spin down (the second round has one), End and Page Up.
 // After each move `settled(move, what)` gives the view the reader reads then;
 // `check(holds, what, view)` is told whether Home and End reached the ends
 // and Page Down and Page Up moved the view. False when a key or a view could
 // not be had.
 template <class Settled, class Check>
-bool read_with_keys(LongConversationWindow& reading, Settled settled, Check check, int rounds = 10) {
+bool read_with_keys(LongConversationWindow& reading, Settled settled, Check check, int rounds) {
   using nlohmann::json;
   if (!reading.focus_transcript()) return false;
   for (int round = 0; round < rounds; ++round) {

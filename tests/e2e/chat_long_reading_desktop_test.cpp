@@ -1,7 +1,9 @@
 // Long conversations read as users read them, in the real executable's main
-// window under Xvfb: a stored conversation of 100 ordinary turns (1 to 20 KB
-// answers, plain and with Markdown) and one of five long answers (a plain one
-// of about 113 KB and a rich one of 150 KB, taken in turn), opened at their end.
+// window under Xvfb: a stored conversation of twelve ordinary turns (1 to 20
+// KB answers, plain and with Markdown) and one of three long answers (a plain
+// one of about 113 KB, a rich one of 150 KB, a plain one), opened at their
+// end. Each behaviour once; bench/chat_long_reading_webkit.cpp reads 100
+// turns and five long answers for ten rounds.
 //
 // - A selection made with real clicks and keys from a long answer's first
 //   paragraph to its last line copies it whole: the clipboard holds the
@@ -9,9 +11,9 @@
 //   (Page Up to the last answer's start, a click, End twice, a shift+click
 //   on its last line, Ctrl+C) and again for an answer in the middle (its end
 //   reached with Page Down).
-// - Home and End reach the start and the end in 10 of 10 presses from
-//   anywhere (after Page Up runs and wheel spins), and Page Up and Page Down
-//   move the view after each; the row clicked into has long left the page.
+// - Home and End reach the start and the end from anywhere (after a Page Up
+//   run, and after wheel spins up and down), and Page Up and Page Down move
+//   the view after each; the row clicked into has long left the page.
 // - After each key and each wheel spin the view comes to show formatted text
 //   with no row missing and no Markdown marks (the page's probe reads the
 //   view; a screenshot goes to web/test-results when it does not). How soon
@@ -227,11 +229,12 @@ class ChatLongReading : public ::testing::Test {
   }
 
 
-  // Home and End from anywhere, ten times, with Page Down and Page Up after each.
+  // Home and End from anywhere, with Page Down and Page Up after each: two
+  // rounds have each kind of move (a Page Up run, spins up and down).
   void keys_reach_the_ends() {
     const bool walked = test::read_with_keys(
         reading, [&](test::ReadingMove move, const std::string& after) { return formatted_view(after, move); },
-        [](bool holds, const std::string& what, const json& shown) { EXPECT_TRUE(holds) << what << ": " << shown.dump(); });
+        [](bool holds, const std::string& what, const json& shown) { EXPECT_TRUE(holds) << what << ": " << shown.dump(); }, 2);
     ASSERT_TRUE(walked) << "a key, a spin or a view could not be had: " << tail();
   }
 
@@ -240,23 +243,23 @@ class ChatLongReading : public ::testing::Test {
   int shots = 0;
 };
 
-TEST_F(ChatLongReading, AConversationOfAHundredOrdinaryTurnsReadsWholeAndItsKeysReachItsEnds) {
+TEST_F(ChatLongReading, AConversationOfOrdinaryTurnsReadsWholeAndItsKeysReachItsEnds) {
   name = "ordinary";
-  ASSERT_NO_FATAL_FAILURE(open(test::hundred_ordinary_answers()));
+  ASSERT_NO_FATAL_FAILURE(open(test::ordinary_answers(12)));
   // Right after it opened: the last answer, selected from its start to its end.
   ASSERT_NO_FATAL_FAILURE(copy_whole(reading.last_row(), true));
   ASSERT_NO_FATAL_FAILURE(keys_reach_the_ends());
-  // A 20 KB answer with Markdown in the middle (turn 48), its end reached with Page Down.
-  ASSERT_NO_FATAL_FAILURE(copy_whole(48 * 2 - 1, false));
+  // A 20 KB answer with Markdown in the middle (turn 6), its end reached with Page Down.
+  ASSERT_NO_FATAL_FAILURE(copy_whole(6 * 2 - 1, false));
 }
 
-TEST_F(ChatLongReading, AConversationOfFiveLongAnswersReadsWholeAndItsKeysReachItsEnds) {
+TEST_F(ChatLongReading, AConversationOfLongAnswersReadsWholeAndItsKeysReachItsEnds) {
   name = "long";
-  ASSERT_NO_FATAL_FAILURE(open(test::five_long_answers()));
+  ASSERT_NO_FATAL_FAILURE(open(test::long_answers(3)));
   ASSERT_NO_FATAL_FAILURE(copy_whole(reading.last_row(), true));
   ASSERT_NO_FATAL_FAILURE(keys_reach_the_ends());
-  // The rich answer in the middle (turn 4), from its start to its end.
-  ASSERT_NO_FATAL_FAILURE(copy_whole(4 * 2 - 1, false));
+  // The rich answer in the middle (turn 2), from its start to its end.
+  ASSERT_NO_FATAL_FAILURE(copy_whole(2 * 2 - 1, false));
 }
 
 }  // namespace chat_long_reading_desktop_test

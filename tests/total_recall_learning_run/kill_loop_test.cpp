@@ -105,9 +105,11 @@ struct LearningKillLoop : test_fixture::LearningRunFixture {
 
   fs::path note() const { return config / "memory" / "knowledge" / "笔记.md"; }
 
-  // Started on the profile, killed `ms` after its first request to the model:
-  // timed from the start, a slow machine's kills all fell before the run did anything.
-  void run_and_kill(std::chrono::milliseconds ms) {
+  // Started on the profile, killed `ms` after its `requests`-th request to the
+  // model: the kill point counts the work done, since timed from the start (or
+  // from the first request alone) a slow machine's kills fell before the runs
+  // wrote anything. A run's second request comes after its tool calls wrote.
+  void run_and_kill(int requests, std::chrono::milliseconds ms) {
     const int seen = requests_seen.load();
     const pid_t child = ::fork();
     if (child == 0) {
@@ -120,10 +122,10 @@ struct LearningKillLoop : test_fixture::LearningRunFixture {
       ::_exit(127);
     }
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (requests_seen.load() == seen && std::chrono::steady_clock::now() < give_up) {
+    while (requests_seen.load() < seen + requests && std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_GT(requests_seen.load(), seen) << "the run sent no request within a minute";
+    EXPECT_GE(requests_seen.load(), seen + requests) << "the run sent too few requests within a minute";
     std::this_thread::sleep_for(ms);
     ::kill(child, SIGKILL);
     int status = 0;
@@ -161,9 +163,10 @@ struct LearningKillLoop : test_fixture::LearningRunFixture {
 
 TEST_F(LearningKillLoop, EveryWriteLearningMadeIsNamedAfterAHundredKills) {
   std::mt19937 random(20261228);
-  std::uniform_int_distribution<int> after_ms(0, 220);
-  // A slow machine gets less done before each kill: it goes on, up to three times as
-  // many kills, until the runs have learned enough terms and sections to tell.
+  std::uniform_int_distribution<int> after_requests(1, 3);
+  std::uniform_int_distribution<int> after_ms(0, 120);
+  // Most kills come after a run's writes, so the runs learn enough terms and
+  // sections to tell; should they not, it goes on, up to three times as many kills.
   const auto learned_enough = [&] {
     const auto count = [](const fs::path& file, std::string_view mark) {
       const std::string text = fs::exists(file) ? test::read_file(file) : std::string();
@@ -179,7 +182,8 @@ TEST_F(LearningKillLoop, EveryWriteLearningMadeIsNamedAfterAHundredKills) {
     return count(note(), "\n## ") > 10 && terms > 10;
   };
   for (int kill = 0; kill < kKills || (kill < 3 * kKills && !learned_enough()); ++kill) {
-    run_and_kill(std::chrono::milliseconds(after_ms(random)));
+    const int requests = after_requests(random);
+    run_and_kill(requests, std::chrono::milliseconds(after_ms(random)));
   }
   // The next start on the profile, with the start-up passes the application runs.
   const auto settled = learning::settle_learning_write_intents(config.path());

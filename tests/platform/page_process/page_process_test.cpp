@@ -84,13 +84,16 @@ std::string message_texts(GtkWidget* message) {
 
 struct FiveWindows {
   log::Capture log;
-  core::runtime::Runtime runtime;
   CountedReports commands;
   linux_desktop::XdgOpener opener{"true"};
   linux_desktop::XdgAutostart autostart{"/nonexistent/orvane.desktop", "/usr/bin/orvane"};
   std::unique_ptr<linux_desktop::GtkWindowSystem> windows;
   std::unique_ptr<FrameworkCommands> framework;
   std::unique_ptr<IpcRouter> router;
+  // Goes first, as the application's runtime ends before its windows and
+  // commands: the router only aborts its calls, and a call still starting
+  // would dispatch to the commands while they are destroyed.
+  core::runtime::Runtime runtime;
 
   FiveWindows() {
     auto created = linux_desktop::GtkWindowSystem::create(test_pages(), {});
