@@ -55,6 +55,12 @@ struct MaskedText {
 };
 MaskedText masked_secret_values(std::string_view text);
 
+// The same for a list of entries, a dictionary's terms one a line: each
+// line is read alone, so that no term reaches the next, and a credential
+// word in a term's name ("GitHub Token", "iCloud 密码") masks nothing
+// unless a value of the line's own follows it or stands beside it.
+MaskedText masked_secret_values_of_entries(std::string_view text);
+
 // Whether a masked text holds no letter or digit beside its marks.
 bool holds_nothing_but_marks(std::string_view masked);
 
