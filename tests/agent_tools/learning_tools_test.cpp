@@ -163,7 +163,7 @@ TEST_F(LearningTools, ReadMemoryDocumentServesOnlyTheDictionary) {
   // Read as every other road reads it: no secret's value, every ordinary word.
   test::write_file(memory() / "dictionary.md", std::string(test::kDictionaryWithSecrets));
   const std::string read = call(tool, {{"document", "dictionary"}})->output;
-  EXPECT_EQ(read, total_recall::learning::outgoing_text(test::kDictionaryWithSecrets));
+  EXPECT_EQ(read, total_recall::learning::outgoing_dictionary(test::kDictionaryWithSecrets));
   EXPECT_TRUE(test::holds_no_stored_secret(read));
   EXPECT_TRUE(test::holds_every_ordinary_word(read));
 }

@@ -27,6 +27,10 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 
 std::string outgoing_text(std::string_view text) { return masked_secret_values(text).text; }
 
+std::string outgoing_dictionary(std::string_view dictionary_text) {
+  return masked_secret_values_of_entries(dictionary_text).text;
+}
+
 std::string with_masked_lines_restored(std::string_view proposed, std::string_view stored) {
   using outgoing_text_lines::lines_of;
   const MaskedText masked = masked_secret_values(stored);
@@ -55,12 +59,12 @@ std::string with_masked_lines_restored(std::string_view proposed, std::string_vi
 }
 
 std::vector<std::string> outgoing_hotwords(std::string_view dictionary_text) {
-  std::vector<std::string> words = memory::parse_dictionary_markdown(outgoing_text(dictionary_text));
+  std::vector<std::string> words = memory::parse_dictionary_markdown(outgoing_dictionary(dictionary_text));
   std::erase_if(words, [](const std::string& word) { return word.find(kSecretMark) != std::string::npos; });
   return words;
 }
 
-std::string outgoing_dictionary_text() { return outgoing_text(memory::dictionary_text()); }
+std::string outgoing_dictionary_text() { return outgoing_dictionary(memory::dictionary_text()); }
 
 std::vector<std::string> outgoing_dictionary_hotwords() { return outgoing_hotwords(memory::dictionary_text()); }
 

@@ -15,6 +15,11 @@ namespace orvane::total_recall::learning {
 // Pure.
 std::string outgoing_text(std::string_view text);
 
+// A dictionary's text as it leaves: the same masking, each line read alone
+// as the term it is, so that a term with a credential word in its name
+// ("GitHub Token", "iCloud 密码") and the next line go as written. Pure.
+std::string outgoing_dictionary(std::string_view dictionary_text);
+
 // `proposed`, which a model wrote after reading `stored` through
 // outgoing_text, with each line that it copied as masked put back as
 // `stored` has it: a model that hands back what it read must not write the

@@ -258,7 +258,10 @@ class Masker {
     extra_sentence_ = label != Label::none;
     scope_reaches_on_ = label != Label::none && label != Label::strong;
     saw_value_ = false;
-    next_line_pending_ = !entries_ && label != Label::none && ends_its_line(k, rest);
+    // A dictionary's term may end with the word ("GitHub Token"): only a
+    // label written as one (":", "如下") hands its value to the next line.
+    const bool hands_over = entries_ ? label == Label::strong || label == Label::hand_over : label != Label::none;
+    next_line_pending_ = hands_over && ends_its_line(k, rest);
     value_slot_ = label != Label::none;
     strong_slot_ = label == Label::strong;
     cjk_slot_ = label == Label::strong || label == Label::soft;
@@ -569,18 +572,7 @@ MaskedText masked_as(std::string_view text, bool entries) {
 
 MaskedText masked_secret_values(std::string_view text) { return masked_as(text, false); }
 
-MaskedText masked_secret_values_of_entries(std::string_view text) {
-  MaskedText out{.text = {}, .masked = 0};
-  for (std::size_t start = 0; start <= text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    const MaskedText line = masked_as(text.substr(start, end - start), true);
-    out.text += line.text;
-    out.masked += line.masked;
-    if (end < text.size()) out.text += '\n';
-    start = end + 1;
-  }
-  return out;
-}
+MaskedText masked_secret_values_of_entries(std::string_view text) { return masked_as(text, true); }
 
 bool holds_nothing_but_marks(std::string_view masked) {
   std::string rest;
