@@ -9,8 +9,9 @@ namespace orvane::total_recall::learning::masking_words {
 // How a credential word stands in its text: only named; a label a value
 // follows ("is", 是, 为); a label that takes any words as the value (":",
 // "=", 改成, 重置成); one that hands the value over to what comes next
-// ("如下", "发你", "below"); or the last word of its line.
-enum class Label { none, soft, strong, hand_over, line_end };
+// ("如下", "发你", "below"); the last word of its line; or one a token
+// follows with only a blank between ("提取码 pw76").
+enum class Label { none, soft, strong, hand_over, line_end, beside };
 
 // How the Han text right after a credential word makes it stand
 // ("是…", "号码是…", "改成…", "如下").

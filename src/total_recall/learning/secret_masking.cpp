@@ -154,6 +154,7 @@ class Masker {
   bool scope_reaches_on_ = false;
   bool strong_slot_ = false;
   bool cjk_slot_ = false;
+  bool code_slot_ = false;
   bool extra_sentence_ = false;
   bool saw_value_ = false;
   bool next_line_pending_ = false;
@@ -190,7 +191,11 @@ class Masker {
   // How the credential word ending at token k's unit `after` stands; `rest`
   // is what follows it in its own run of Han.
   Label label_of(std::size_t k, std::string_view rest) const {
-    if (!rest.empty()) return masking_words::cjk_label_at(rest);
+    // A label's words end their run of Han: "密码改成了 …", not "换成了能调 …".
+    const auto in_han = [](std::string_view run) {
+      return masking_words::is_cjk_label_only(run) ? masking_words::cjk_label_at(run) : Label::none;
+    };
+    if (!rest.empty()) return in_han(rest);
     for (std::size_t n = k + 1; n < tokens_.size(); ++n) {
       const Token& token = tokens_[n];
       switch (token.kind) {
@@ -205,12 +210,13 @@ class Masker {
           if (token.text == "|" || token.text == "\"") continue;
           return Label::none;
         case Kind::cjk:
-          return masking_words::cjk_label_at(token.text);
+          return in_han(token.text);
         case Kind::latin: {
           const std::string lower = core::ascii_lower(token.text);
           if (masking_words::is_latin_hand_over_word(lower)) return Label::hand_over;
           if (lower == "is" || lower == "are" || lower == "was" || lower == "to") return Label::soft;
-          return Label::none;
+          // "提取码 pw76": the token right after the word, in prose.
+          return n == k + 2 && !entries_ ? Label::beside : Label::none;
         }
       }
     }
@@ -255,15 +261,18 @@ class Masker {
     const Label label = label_of(k, rest);
     mask_before(k);
     sentence_scope_ = true;
-    extra_sentence_ = label != Label::none;
-    scope_reaches_on_ = label != Label::none && label != Label::strong;
+    extra_sentence_ = label != Label::none && label != Label::beside;
+    scope_reaches_on_ = extra_sentence_ && label != Label::strong;
     saw_value_ = false;
     // A dictionary's term may end with the word ("GitHub Token"): only a
     // label written as one (":", "如下") hands its value to the next line.
-    const bool hands_over = entries_ ? label == Label::strong || label == Label::hand_over : label != Label::none;
+    const bool hands_over =
+        entries_ ? label == Label::strong || label == Label::hand_over : label != Label::none && label != Label::beside;
     next_line_pending_ = hands_over && ends_its_line(k, rest);
     value_slot_ = label != Label::none;
     strong_slot_ = label == Label::strong;
+    // "提取码 ztsb": a code's value may be letters alone.
+    code_slot_ = label == Label::beside && tokens_[k].kind == Kind::cjk && tokens_[k].text.ends_with("码");
     cjk_slot_ = label == Label::strong || label == Label::soft;
   }
 
@@ -341,7 +350,7 @@ class Masker {
   // What token k may be in scope and stay.
   bool kept_in_scope(std::size_t k, std::string_view text, bool value_slot) const {
     if (masking_shapes::is_named_work_shape(text) || in_code(k)) return true;
-    if (value_slot && strong_slot_) return false;
+    if (value_slot && (strong_slot_ || code_slot_)) return false;
     if (masking_shapes::is_small_number(text) && !beside_number(k)) return true;
     if (masking_shapes::is_number(text) && after_measure_label(k)) return true;
     if (masking_shapes::is_number(text) && after_reference_label(k)) return true;
@@ -438,8 +447,8 @@ class Masker {
     }
     if (!in_scope() || !has_alphanumeric(text)) return;
     const bool value_slot = (value_slot_ || strong_slot_) && !masking_words::is_connector_word(core::ascii_lower(text));
-    if (value_slot) value_slot_ = false;
     if (!kept_in_scope(k, text, value_slot)) mask(token.begin, token.end);
+    if (value_slot) value_slot_ = code_slot_ = false;
   }
 
   void read(std::size_t k) {
