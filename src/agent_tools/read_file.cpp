@@ -118,7 +118,7 @@ ReadTextScreen screen_for(const std::string& raw, Screening screening = Screenin
   return [raw, screening, stored_revision](std::string text) -> std::expected<std::string, std::string> {
     if (stored_revision) *stored_revision = memory::content_revision(text);
     auto screened = screening == Screening::memory && !core::holds_private_key_block(text)
-                        ? std::optional<std::string>(total_recall::learning::outgoing_text(text))
+                        ? std::optional<std::string>(total_recall::learning::outgoing_numbered_text(text))
                         : screened_for_model(text);
     if (!screened) return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
     return std::move(*screened);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
+
 namespace orvane::total_recall::learning {
 
 // `text` with every secret value in it replaced by the mark, the rest kept.
@@ -19,6 +21,23 @@ std::string outgoing_text(std::string_view text);
 // as the term it is, so that a term with a credential word in its name
 // ("GitHub Token", "iCloud 密码") and the next line go as written. Pure.
 std::string outgoing_dictionary(std::string_view dictionary_text);
+
+// outgoing_text with its marks numbered in order ("[已隐藏 1]", "[已隐藏 2]"),
+// for a model that may write the text back. Pure.
+std::string outgoing_numbered_text(std::string_view text);
+
+// `proposed`, written by a model that read `stored` through
+// outgoing_numbered_text (or outgoing_text): each numbered mark is the
+// stored value again wherever its line went, each masked line copied back
+// whole is the stored line. Fails, with what the model must do, for a mark
+// `stored` has not. Pure.
+Result<std::string> with_hidden_values_restored(std::string_view proposed, std::string_view stored);
+
+// The marks of the values masking hides in `stored` that `written` no
+// longer holds: a write that drops one is refused, with
+// dropped_values_refusal as its reason. Pure.
+std::vector<std::string> dropped_hidden_values(std::string_view written, std::string_view stored);
+std::string dropped_values_refusal(const std::vector<std::string>& marks);
 
 // `proposed`, which a model wrote after reading `stored` through
 // outgoing_text, with each line that it copied as masked put back as

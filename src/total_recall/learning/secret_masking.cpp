@@ -94,10 +94,24 @@ std::optional<Assignment> assignment_in(std::string_view text) {
   return Assignment{left, value};
 }
 
-// Which units lie in published material (certificates, public keys, images…).
+// The marks already in a text ("[已隐藏]", "[已隐藏 3]"): a value hidden before.
+std::vector<secret_links::Span> mark_spans(std::string_view text) {
+  std::vector<secret_links::Span> spans;
+  const std::string_view open = kSecretMark.substr(0, kSecretMark.size() - 1);
+  for (std::size_t at = text.find(open); at != std::string_view::npos; at = text.find(open, at + 1)) {
+    const std::size_t close = text.find(']', at);
+    if (close == std::string_view::npos || close - at > open.size() + 8) continue;
+    spans.push_back({at, close + 1});
+  }
+  return spans;
+}
+
+// Which units lie in published material (certificates, public keys, images…)
+// or in a mark: what masking leaves as it is.
 std::vector<bool> published_units(std::string_view text, const std::vector<Unit>& units) {
   std::vector<bool> published(units.size(), false);
-  const std::vector<secret_links::Span> spans = secret_issuers::published_spans(text);
+  std::vector<secret_links::Span> spans = secret_issuers::published_spans(text);
+  for (const secret_links::Span& mark : mark_spans(text)) spans.push_back(mark);
   if (spans.empty()) return published;
   std::size_t byte = 0;
   for (std::size_t i = 0; i < units.size(); ++i) {
@@ -367,6 +381,11 @@ class Masker {
   void read_cjk(std::size_t k) {
     const Token& token = tokens_[k];
     if (next_line_) next_line_has_content_ = true;
+    if (published_[token.begin]) {
+      // A mark in a value's place: the value was hidden already.
+      if (in_scope()) cjk_slot_ = value_slot_ = code_slot_ = false;
+      return;
+    }
     const std::string_view text = token.text;
     // "口令：芝麻开门", "暗号是 天王盖地虎": a value in Han after its label.
     if (cjk_slot_ && in_scope() && !masking_words::is_cjk_label_only(text)) {
