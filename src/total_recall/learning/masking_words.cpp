@@ -69,7 +69,8 @@ constexpr std::array<std::string_view, 26> kLatinQualifiers{
     "postal",  "area",   "qr",     "bar",     "primary",  "foreign", "sort",     "partition", "hash",
     "hot",     "shortcut", "cache", "map",    "unique",   "composite", "idempotency", "cursor"};
 
-constexpr std::array<std::string_view, 48> kConnectorWords{
+constexpr std::array<std::string_view, 50> kConnectorWords{
+    "bearer", "basic",
     "is",    "are",  "was",  "were", "be",    "been",   "now",     "to",    "set",    "changed", "change", "the",
     "a",     "an",   "new",  "my",   "our",   "your",   "his",     "her",   "its",    "it",      "this",   "that",
     "here",  "here's", "it's", "as", "below", "above", "updated", "reset", "becomes", "became",  "will",   "has",

@@ -94,9 +94,13 @@ std::optional<Assignment> assignment_in(std::string_view text) {
   return Assignment{left, value};
 }
 
-// The marks already in a text ("[已隐藏]", "[已隐藏 3]"): a value hidden before.
+// The marks already in a text ("[已隐藏]", "[已隐藏 3]", a trace's
+// "***REDACTED***"): a value hidden before.
 std::vector<secret_links::Span> mark_spans(std::string_view text) {
   std::vector<secret_links::Span> spans;
+  constexpr std::string_view kRedacted = "***REDACTED***";
+  for (std::size_t at = text.find(kRedacted); at != std::string_view::npos; at = text.find(kRedacted, at + 1))
+    spans.push_back({at, at + kRedacted.size()});
   const std::string_view open = kSecretMark.substr(0, kSecretMark.size() - 1);
   for (std::size_t at = text.find(open); at != std::string_view::npos; at = text.find(open, at + 1)) {
     const std::size_t close = text.find(']', at);
