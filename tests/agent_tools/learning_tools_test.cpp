@@ -637,6 +637,22 @@ TEST_F(LearningTools, LearnDictionaryBuildsCandidatesWithCallLevelFallbacks) {
   EXPECT_EQ(result.at("status"), "rejected");
 }
 
+// The answer quotes no value: a term holding one is refused, and the
+// model's claim and reason come back masked.
+TEST_F(LearningTools, LearnDictionarysAnswerHoldsNoValue) {
+  const Value result = call_json(
+      make_learn_dictionary_tool(kRun),
+      {{"segment_id", "seg/1"},
+       {"reason", "刚才的登录码是 583 204"},
+       {"ops",
+        {{{"type", "add_term"}, {"term", "MFA：602914"}, {"evidence_ids", {"tr_draft", "tr_final"}}},
+         {{"type", "add_term"}, {"term", "Orvane"}, {"evidence_ids", {"tr_draft", "tr_final"}}, {"reason", "key: Kq7#vm2Rx9x"}}}}});
+  const std::string answer = result.dump();
+  for (const char* value : {"583 204", "602914", "Kq7#vm2Rx9x"}) EXPECT_EQ(answer.find(value), std::string::npos) << answer;
+  EXPECT_EQ(result.at("status"), "rejected");
+  EXPECT_EQ(test::read_file(memory() / "dictionary.md").find("602914"), std::string::npos);
+}
+
 TEST_F(LearningTools, LearnDictionaryOverallStatus) {
   const auto tool = make_learn_dictionary_tool(kRun);
   const Value good = {
