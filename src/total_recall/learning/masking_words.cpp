@@ -149,11 +149,11 @@ Label cjk_label_at(std::string_view rest) {
 
 bool is_cjk_label_only(std::string_view cjk) {
   std::string_view rest = after_leads(cjk);
-  for (const auto* words : {&kCjkHandOverLabels}) {
-    if (const std::size_t n = prefix_among(*words, rest)) rest.remove_prefix(n);
+  for (const std::span<const std::string_view> words : {std::span<const std::string_view>(kCjkHandOverLabels),
+                                                        std::span<const std::string_view>(kCjkStrongLabels),
+                                                        std::span<const std::string_view>(kCjkSoftLabels)}) {
+    rest.remove_prefix(prefix_among(words, rest));
   }
-  if (const std::size_t n = prefix_among(kCjkStrongLabels, rest)) rest.remove_prefix(n);
-  if (const std::size_t n = prefix_among(kCjkSoftLabels, rest)) rest.remove_prefix(n);
   if (rest.starts_with("了")) rest.remove_prefix(std::string_view("了").size());
   return rest.empty();
 }

@@ -50,7 +50,8 @@ bool starts_with_cjk_usage_word(std::string_view cjk);
 // A word before "code" or "key" that names another thing: "error code", "primary key".
 bool is_latin_qualifier(std::string_view lower);
 
-// A word between a label and its value: "is", "now", "to", "the"…
+// A word between a label and its value: "is", "now", "to", "the", an
+// authorization's scheme ("Bearer")…
 bool is_connector_word(std::string_view lower);
 
 // The end of a label that an error code follows: "错误码", "error", "status", "HTTP".
