@@ -139,9 +139,10 @@ ToolOutcome create_note(std::string_view file_name, const memory::NoteFrontmatte
 Result<std::string> with_stored_values(const fs::path& path, const std::string& content) {
   auto stored = memory::read_text_file(path);
   if (!stored) return content;
-  auto restored = total_recall::learning::with_hidden_values_restored(content, *stored);
+  const auto kind = total_recall::learning::stored_text_of(core::checked_utf8(path.filename().string()).value_or(""));
+  auto restored = total_recall::learning::with_hidden_values_restored(content, *stored, kind);
   if (!restored) return restored;
-  if (const auto dropped = total_recall::learning::dropped_hidden_values(*restored, *stored); !dropped.empty())
+  if (const auto dropped = total_recall::learning::dropped_hidden_values(*restored, *stored, kind); !dropped.empty())
     return fail(total_recall::learning::dropped_values_refusal(dropped));
   return restored;
 }

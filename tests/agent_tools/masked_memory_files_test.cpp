@@ -90,6 +90,12 @@ TEST_F(MaskedMemoryFiles, AWriteOfWhatWasReadKeepsTheStoredValues) {
   EXPECT_EQ(test::read_file(knowledge() / "home.md"), expected);
 }
 
+// The dictionary is read as entries: a term naming a credential masks nothing on the next line.
+TEST_F(MaskedMemoryFiles, TheDictionaryIsShownAsEntries) {
+  put(config() / "memory" / "dictionary.md", "GitHub Token\nPostgreSQL\n路由器密码 Tp8866aa\n");
+  EXPECT_EQ(shown("memory/dictionary.md", run()), "GitHub Token\nPostgreSQL\n路由器密码 [已隐藏 1]\n");
+}
+
 TEST_F(MaskedMemoryFiles, AMovedMarkKeepsItsValueAndADroppedOneIsRefused) {
   put(knowledge() / "home.md", kNote);
   const auto context = run();

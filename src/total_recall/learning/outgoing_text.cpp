@@ -48,6 +48,10 @@ std::optional<std::vector<std::string_view>> hidden_values(std::string_view stor
   return values;
 }
 
+MaskedText masked_as(std::string_view text, StoredText kind) {
+  return kind == StoredText::entries ? masked_secret_values_of_entries(text) : masked_secret_values(text);
+}
+
 std::string numbered_mark(std::size_t n) {
   return std::string(kSecretMark.substr(0, kSecretMark.size() - 1)) + " " + std::to_string(n) + "]";
 }
@@ -56,8 +60,12 @@ std::string numbered_mark(std::size_t n) {
 
 std::string outgoing_text(std::string_view text) { return masked_secret_values(text).text; }
 
-std::string outgoing_numbered_text(std::string_view text) {
-  const std::string masked = outgoing_text(text);
+StoredText stored_text_of(std::string_view file_name) {
+  return file_name == "dictionary.md" ? StoredText::entries : StoredText::prose;
+}
+
+std::string outgoing_numbered_text(std::string_view text, StoredText kind) {
+  const std::string masked = outgoing_text_lines::masked_as(text, kind).text;
   std::string out;
   std::size_t n = 0;
   for (std::size_t start = 0;;) {
@@ -70,9 +78,9 @@ std::string outgoing_numbered_text(std::string_view text) {
   return out;
 }
 
-Result<std::string> with_hidden_values_restored(std::string_view proposed, std::string_view stored) {
+Result<std::string> with_hidden_values_restored(std::string_view proposed, std::string_view stored, StoredText kind) {
   using outgoing_text_lines::numbered_mark;
-  const std::string masked = outgoing_text(stored);
+  const std::string masked = outgoing_text_lines::masked_as(stored, kind).text;
   const auto values = outgoing_text_lines::hidden_values(stored, masked);
   std::string out;
   const std::string_view open = kSecretMark.substr(0, kSecretMark.size() - 1);
@@ -96,12 +104,12 @@ Result<std::string> with_hidden_values_restored(std::string_view proposed, std::
     out += (*values)[n - 1];
     start = close + 1;
   }
-  return with_masked_lines_restored(out, stored);
+  return with_masked_lines_restored(out, stored, kind);
 }
 
-std::vector<std::string> dropped_hidden_values(std::string_view written, std::string_view stored) {
+std::vector<std::string> dropped_hidden_values(std::string_view written, std::string_view stored, StoredText kind) {
   std::vector<std::string> dropped;
-  const auto values = outgoing_text_lines::hidden_values(stored, outgoing_text(stored));
+  const auto values = outgoing_text_lines::hidden_values(stored, outgoing_text_lines::masked_as(stored, kind).text);
   if (!values) return dropped;
   for (std::size_t i = 0; i < values->size(); ++i) {
     if (written.find((*values)[i]) == std::string_view::npos) dropped.push_back(outgoing_text_lines::numbered_mark(i + 1));
@@ -120,9 +128,9 @@ std::string outgoing_dictionary(std::string_view dictionary_text) {
   return masked_secret_values_of_entries(dictionary_text).text;
 }
 
-std::string with_masked_lines_restored(std::string_view proposed, std::string_view stored) {
+std::string with_masked_lines_restored(std::string_view proposed, std::string_view stored, StoredText kind) {
   using outgoing_text_lines::lines_of;
-  const MaskedText masked = masked_secret_values(stored);
+  const MaskedText masked = outgoing_text_lines::masked_as(stored, kind);
   if (masked.masked == 0) return std::string(proposed);
   const std::vector<std::string_view> as_stored = lines_of(stored);
   const std::vector<std::string_view> as_read = lines_of(masked.text);
