@@ -65,14 +65,30 @@ StoredText stored_text_of(std::string_view file_name) {
 }
 
 std::string outgoing_numbered_text(std::string_view text, StoredText kind) {
-  const std::string masked = outgoing_text_lines::masked_as(text, kind).text;
+  return outgoing_numbered_text(text, text, kind);
+}
+
+std::string outgoing_numbered_text(std::string_view shown, std::string_view stored, StoredText kind) {
+  using outgoing_text_lines::hidden_values;
+  using outgoing_text_lines::masked_as;
+  const std::string masked = masked_as(shown, kind).text;
+  const auto shown_values = hidden_values(shown, masked);
+  const auto stored_values = hidden_values(stored, masked_as(stored, kind).text);
+  // Each mark is numbered by the stored value it hides, so that a write of
+  // it puts that very value back; one the stored text has not stays plain.
+  const auto number_of = [&](std::size_t i) -> std::size_t {
+    if (!shown_values || !stored_values || i >= shown_values->size()) return 0;
+    const auto found = std::ranges::find(*stored_values, (*shown_values)[i]);
+    return found == stored_values->end() ? 0 : static_cast<std::size_t>(found - stored_values->begin()) + 1;
+  };
   std::string out;
-  std::size_t n = 0;
+  std::size_t i = 0;
   for (std::size_t start = 0;;) {
     const std::size_t at = masked.find(kSecretMark, start);
     out.append(masked, start, at == std::string::npos ? std::string::npos : at - start);
     if (at == std::string::npos) break;
-    out += outgoing_text_lines::numbered_mark(++n);
+    const std::size_t n = number_of(i++);
+    out += n == 0 ? std::string(kSecretMark) : outgoing_text_lines::numbered_mark(n);
     start = at + kSecretMark.size();
   }
   return out;

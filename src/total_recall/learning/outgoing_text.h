@@ -31,6 +31,11 @@ StoredText stored_text_of(std::string_view file_name);
 // ("[已隐藏 1]", "[已隐藏 2]"), for a model that may write the text back. Pure.
 std::string outgoing_numbered_text(std::string_view text, StoredText kind = StoredText::prose);
 
+// The same of `shown`, a rendering of `stored` for a model: each mark
+// carries the number of the stored value it hides.
+std::string outgoing_numbered_text(std::string_view shown, std::string_view stored,
+                                   StoredText kind = StoredText::prose);
+
 // `proposed`, written by a model that read `stored` through
 // outgoing_numbered_text (or outgoing_text): each numbered mark is the
 // stored value again wherever its line went, each masked line copied back
