@@ -156,8 +156,10 @@ std::string redact_trace_text(std::string_view text) {
   if (is_absolute_trace_path(core::trim_white_space(text))) return std::string(kAbsolutePathMarker);
   // The agent's log shows the trace: a secret's value in a tool's arguments
   // or results goes there masked, as on every road out.
-  std::string out = total_recall::learning::outgoing_text(text);
+  // A bearer token goes as the trace writes it, the rest as masking reads it.
+  std::string out(text);
   redact_tokens(out, kBearerPrefix, true);
+  out = total_recall::learning::outgoing_text(out);
   for (const auto prefix : kKeyPrefixes) redact_tokens(out, prefix, false);
   return out;
 }

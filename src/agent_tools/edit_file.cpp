@@ -174,10 +174,16 @@ ToolExecution edit_memory_file(std::string raw, fs::path path, json::Value argum
   const std::string revision = memory::content_revision(**read);
   // The model read the file masked (read_file): the edit applies to that
   // view, and each masked line it keeps is written back as stored.
-  auto edited = edit_no_match_error(total_recall::learning::outgoing_text(**read), raw, texts->first, texts->second);
+  const auto kind = total_recall::learning::stored_text_of(file_name);
+  auto edited = edit_no_match_error(total_recall::learning::outgoing_numbered_text(**read, kind), raw, texts->first,
+                                    texts->second);
   if (!edited) co_return std::unexpected(std::move(edited.error()));
+  auto restored = total_recall::learning::with_hidden_values_restored(*edited, **read, kind);
+  if (!restored) co_return std::unexpected(std::move(restored.error()));
+  if (const auto dropped = total_recall::learning::dropped_hidden_values(*restored, **read, kind); !dropped.empty())
+    co_return std::unexpected(total_recall::learning::dropped_values_refusal(dropped));
   run_hook(path);
-  auto save = [path, file_name, edited = total_recall::learning::with_masked_lines_restored(*edited, **read), revision,
+  auto save = [path, file_name, edited = std::move(*restored), revision,
                data_dir = context->data_dir] {
     return save_memory_edit(path, file_name, edited, revision, data_dir);
   };

@@ -24,6 +24,7 @@
 #include "core/read_file.h"
 #include "core/runtime/blocking.h"
 #include "core/system_error.h"
+#include "core/text.h"
 #include "json/read_write.h"
 #include "log/log.h"
 #include "total_recall/learning/outgoing_text.h"
@@ -113,11 +114,12 @@ std::string description() {
 // the revision of the text as stored, which a guarded write of it compares.
 enum class Screening { masked, memory };
 ReadTextScreen screen_for(const std::string& raw, Screening screening = Screening::masked,
-                          std::shared_ptr<std::string> stored_revision = {}) {
-  return [raw, screening, stored_revision](std::string text) -> std::expected<std::string, std::string> {
+                          std::shared_ptr<std::string> stored_revision = {},
+                          total_recall::learning::StoredText kind = total_recall::learning::StoredText::prose) {
+  return [raw, screening, stored_revision, kind](std::string text) -> std::expected<std::string, std::string> {
     if (stored_revision) *stored_revision = memory::content_revision(text);
     auto screened = screening == Screening::memory && !core::holds_private_key_block(text)
-                        ? std::optional<std::string>(total_recall::learning::outgoing_text(text))
+                        ? std::optional<std::string>(total_recall::learning::outgoing_numbered_text(text, kind))
                         : screened_for_model(text);
     if (!screened) return std::unexpected(fmt::format(fmt::runtime(kSignInCredentials), raw));
     return std::move(*screened);
@@ -273,7 +275,9 @@ ToolExecution ReadFileTool::read_memory_file(std::string raw, fs::path path, Rea
     co_return std::unexpected(std::string(kCoreSlotInlined));
   }
   auto stored_revision = std::make_shared<std::string>();
-  ToolOutcome read = co_await read_disk_file_paged(raw, path, window, screen_for(raw, Screening::memory, stored_revision));
+  const auto kind = total_recall::learning::stored_text_of(core::checked_utf8(path.filename().string()).value_or(""));
+  ToolOutcome read =
+      co_await read_disk_file_paged(raw, path, window, screen_for(raw, Screening::memory, stored_revision, kind));
   if (!read) co_return read;
   const json::Value* full_read = read->data ? json::find_member(*read->data, "full_read") : nullptr;
   std::optional<std::string> revision;

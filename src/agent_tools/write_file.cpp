@@ -134,16 +134,25 @@ ToolOutcome create_note(std::string_view file_name, const memory::NoteFrontmatte
 }
 
 // Blocking: `content`, written by a model that read the file at `path`
-// masked (read_file), with each masked line it copied put back as stored.
-std::string with_stored_lines(const fs::path& path, const std::string& content) {
+// masked (read_file), with each value it kept the mark of put back as
+// stored; a write that would drop a stored value fails.
+Result<std::string> with_stored_values(const fs::path& path, const std::string& content) {
   auto stored = memory::read_text_file(path);
-  return stored ? total_recall::learning::with_masked_lines_restored(content, *stored) : content;
+  if (!stored) return content;
+  const auto kind = total_recall::learning::stored_text_of(core::checked_utf8(path.filename().string()).value_or(""));
+  auto restored = total_recall::learning::with_hidden_values_restored(content, *stored, kind);
+  if (!restored) return restored;
+  if (const auto dropped = total_recall::learning::dropped_hidden_values(*restored, *stored, kind); !dropped.empty())
+    return fail(total_recall::learning::dropped_values_refusal(dropped));
+  return restored;
 }
 
 // Blocking: the memory branch, routed by the file name alone.
 ToolOutcome write_memory(const fs::path& path, const std::string& content, const ToolContext& context) {
   const std::string file_name = core::checked_utf8(path.filename().string()).value_or("");
-  const memory::NoteFrontmatter parsed = memory::parse_note_frontmatter(with_stored_lines(path, content));
+  auto restored = with_stored_values(path, content);
+  if (!restored) return std::unexpected(std::move(restored.error()));
+  const memory::NoteFrontmatter parsed = memory::parse_note_frontmatter(*restored);
   const std::size_t chars = core::count_chars(parsed.body);
   if (file_name == "user.md" || file_name == "preference.md") return std::unexpected(std::string(kRetired));
   MemoryReadRevisionLedger& ledger = *context.memory_read_revisions;

@@ -164,7 +164,7 @@ TEST_F(LearningTools, ReadMemoryDocumentServesOnlyTheDictionary) {
   // Read as every other road reads it: no secret's value, every ordinary word.
   test::write_file(memory() / "dictionary.md", std::string(test::kDictionaryWithSecrets));
   const std::string read = call(tool, {{"document", "dictionary"}})->output;
-  EXPECT_EQ(read, total_recall::learning::outgoing_text(test::kDictionaryWithSecrets));
+  EXPECT_EQ(read, total_recall::learning::outgoing_dictionary(test::kDictionaryWithSecrets));
   EXPECT_TRUE(test::holds_no_stored_secret(read));
   EXPECT_TRUE(test::holds_every_ordinary_word(read));
 }
@@ -637,6 +637,22 @@ TEST_F(LearningTools, LearnDictionaryBuildsCandidatesWithCallLevelFallbacks) {
   EXPECT_EQ(replacement.at("evidence_ids"), Value({"tr_draft"}));
   EXPECT_EQ(replacement.at("reason"), "own");
   EXPECT_EQ(result.at("status"), "rejected");
+}
+
+// The answer quotes no value: a term holding one is refused, and the
+// model's claim and reason come back masked.
+TEST_F(LearningTools, LearnDictionarysAnswerHoldsNoValue) {
+  const Value result = call_json(
+      make_learn_dictionary_tool(kRun),
+      {{"segment_id", "seg/1"},
+       {"reason", "刚才的登录码是 583 204"},
+       {"ops",
+        {{{"type", "add_term"}, {"term", "MFA：602914"}, {"evidence_ids", {"tr_draft", "tr_final"}}},
+         {{"type", "add_term"}, {"term", "Orvane"}, {"evidence_ids", {"tr_draft", "tr_final"}}, {"reason", "key: Kq7#vm2Rx9x"}}}}});
+  const std::string answer = result.dump();
+  for (const char* value : {"583 204", "602914", "Kq7#vm2Rx9x"}) EXPECT_EQ(answer.find(value), std::string::npos) << answer;
+  EXPECT_EQ(result.at("status"), "rejected");
+  EXPECT_EQ(test::read_file(memory() / "dictionary.md").find("602914"), std::string::npos);
 }
 
 TEST_F(LearningTools, LearnDictionaryOverallStatus) {

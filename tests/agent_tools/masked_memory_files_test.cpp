@@ -1,7 +1,8 @@
 // The memory files as the file tools show and change them: read_file hands
-// out a note or the dictionary with its secret values masked, records the
-// revision of the file as stored, and edit_file and write_file put each
-// masked line the model kept back as the user wrote it.
+// out a note or the dictionary with its secret values masked under numbered
+// marks, records the revision of the file as stored, and edit_file and
+// write_file put each value whose mark the model kept back as the user wrote
+// it, and refuse a change that would drop one.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ struct MaskedMemoryFiles : FileChangeTools {
   }
   // The text's first masked line.
   static std::string masked_line(std::string_view text) {
-    const std::size_t mark = text.find("[已隐藏]");
+    const std::size_t mark = text.find("[已隐藏 ");
     const std::size_t start = text.rfind('\n', mark) + 1;
     return std::string(text.substr(start, text.find('\n', mark) - start));
   }
@@ -86,6 +87,40 @@ TEST_F(MaskedMemoryFiles, AWriteOfWhatWasReadKeepsTheStoredValues) {
   std::string expected = kNote;
   expected.replace(expected.find("书房"), 6, "客厅");
   EXPECT_EQ(test::read_file(config() / "memory" / "dictionary.md"), expected);
+  EXPECT_EQ(test::read_file(knowledge() / "home.md"), expected);
+}
+
+// The dictionary is read as entries: a term naming a credential masks nothing on the next line.
+TEST_F(MaskedMemoryFiles, TheDictionaryIsShownAsEntries) {
+  put(config() / "memory" / "dictionary.md", "GitHub Token\nPostgreSQL\n路由器密码 Tp8866aa\n");
+  EXPECT_EQ(shown("memory/dictionary.md", run()), "GitHub Token\nPostgreSQL\n路由器密码 [已隐藏 1]\n");
+}
+
+TEST_F(MaskedMemoryFiles, AMovedMarkKeepsItsValueAndADroppedOneIsRefused) {
+  put(knowledge() / "home.md", kNote);
+  const auto context = run();
+  const std::string view = shown("memory/knowledge/home.md", context);
+  ASSERT_THAT(view, HasSubstr("管理后台密码 [已隐藏 1]\n"));
+  EXPECT_THAT(outcome("edit_file",
+                      {{"path", "memory/knowledge/home.md"},
+                       {"old_text", "管理后台密码 [已隐藏 1]"},
+                       {"new_text", "书房那台的管理后台密码：[已隐藏 1]（去年换过）"}},
+                      context),
+              HasSubstr("File edited successfully"));
+  std::string expected = kNote;
+  expected.replace(expected.find("管理后台密码 Tp8866aa"), std::string("管理后台密码 Tp8866aa").size(),
+                   "书房那台的管理后台密码：Tp8866aa（去年换过）");
+  EXPECT_EQ(test::read_file(knowledge() / "home.md"), expected);
+
+  const std::string refused = outcome(
+      "edit_file",
+      {{"path", "memory/knowledge/home.md"}, {"old_text", "书房那台的管理后台密码：[已隐藏 1]（去年换过）"}, {"new_text", "管理后台密码已换"}},
+      context);
+  EXPECT_THAT(refused, HasSubstr("[已隐藏 1]"));
+  EXPECT_THAT(refused, HasSubstr("keep each such mark"));
+  EXPECT_TRUE(test::holds_no_stored_secret(refused));
+  EXPECT_THAT(outcome("write_file", {{"path", "memory/knowledge/home.md"}, {"content", "# 家里网络\n"}}, context),
+              HasSubstr("keep each such mark"));
   EXPECT_EQ(test::read_file(knowledge() / "home.md"), expected);
 }
 

@@ -100,6 +100,14 @@ TEST(DictionaryVetting, StatusOfEachProposal) {
   };
   for (const Case& c : cases) EXPECT_EQ(statuses_after({c.candidate}).front(), c.status) << c.name;
 
+  // A term, a claim or a reason that masking would change holds a value: refused.
+  for (const char* term : {"key: Kq7#vm2Rx9x", "电脑开机 PIN 我改成 2468 了", "刚才的登录码是 583 204",
+                           "我的护照号码是：E30153103", "MFA：602914", "菜鸟驿站取件码 3-5-2087"}) {
+    EXPECT_EQ(statuses_after({proposal(term, {"paste", "typed"}, "产品名")}).front(), "rejected") << term;
+    EXPECT_EQ(statuses_after({proposal("Orvane", {"paste", "typed"}, std::string("产品名，") + term)}).front(), "rejected")
+        << term;
+  }
+
   Candidate other_kind = proposal("Orvane");
   other_kind.type = "knowledge_note";
   EXPECT_EQ(statuses_after({other_kind}).front(), "rejected");

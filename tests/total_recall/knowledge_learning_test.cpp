@@ -236,6 +236,30 @@ TEST_F(KnowledgeUpdate, AnAppliedUpdateWritesTheNoteAndItsRecords) {
   EXPECT_EQ(status_of(update("replace", "abc")), "applied");
 }
 
+// A password the user keeps in a note: learning reads it as a numbered
+// mark, merges the section with the line rewritten and moved, and the value
+// still stands; a merge that drops the mark, or names a mark the read had
+// not, is refused with what to do, and the note stays as it was.
+TEST_F(KnowledgeUpdate, AStoredValueOutlivesARewriteOfItsLineAndADropIsRefused) {
+  const std::string stored = "# 账号\n\n- 管理员密码：Rq7741zz\n- 机房在三楼\n";
+  test::write_file(note("plan"), stored);
+  const std::string read = read_knowledge_note_for_learning(config.path(), "memory/knowledge/plan.md").value();
+  EXPECT_EQ(read.find("Rq7741zz"), std::string::npos);
+  ASSERT_NE(read.find("- 管理员密码：[已隐藏 1]"), std::string::npos) << read;
+
+  EXPECT_EQ(status_of(update("append", "# 账号\n\n- 机房搬到四楼\n- 机房电脑的管理员密码：[已隐藏 1]")), "applied");
+  EXPECT_EQ(test::read_file(note("plan")), "# 账号\n\n- 机房搬到四楼\n- 机房电脑的管理员密码：Rq7741zz\n");
+
+  for (const auto& [content, status] : {std::pair{"# 账号\n\n- 机房搬到五楼", "rejected_drops_hidden_value"},
+                                        std::pair{"# 账号\n\n- 管理员密码：[已隐藏 2]", "rejected_unknown_mark"}}) {
+    const auto refused = vet_knowledge_candidate(config.path(), kWholeStore, update("append", content)).value();
+    EXPECT_EQ(refused.candidate.status, status);
+    EXPECT_NE(refused.candidate.reason.value_or("").find("[已隐藏"), std::string::npos) << refused.candidate.reason.value_or("");
+    EXPECT_EQ(refused.candidate.reason.value_or("").find("Rq7741zz"), std::string::npos);
+  }
+  EXPECT_EQ(test::read_file(note("plan")), "# 账号\n\n- 机房搬到四楼\n- 机房电脑的管理员密码：Rq7741zz\n");
+}
+
 // The backup holds the user's own text: a clear of the Total Recall store leaves it.
 TEST_F(KnowledgeUpdate, TheBackupOutlivesAClearOfTheStore) {
   const std::string before = test::read_file(note("plan"));

@@ -318,5 +318,57 @@ TEST(SecretMasking, MasksEverySecretOfTheTableAndLeavesTheRestAlone) {
   }
 }
 
+// Work sentences that name a credential beside facts of a shape (a model, an
+// ARN, an ISO time, a package's version, a quota, an error code, a TTL, a
+// ticket or a branch, the bullet after a value-free credential bullet) are
+// written whole; the value of each secret form is gone, wherever it stands
+// beside its word. Generated 100 per kind in the learning masking bench.
+TEST(SecretMasking, WorkFactsBesideACredentialWordStayAndItsValuesGo) {
+  for (const std::string_view work : {
+           "Staging 通知：Orvexa-42 发布改到周五",
+           "这个 key 只开了 gpt-4o 和 o3-mini",
+           "密钥存在 arn:aws:secretsmanager:us-east-1:123456789012:secret:prod/db-AbC123",
+           "token 在 2027-03-12T12:13:00Z 失效",
+           "token 解析换成 jose@1.13.0",
+           "API key 配额 500 RPM，超了会 429",
+           "token_type: Bearer, expires_in: 900",
+           "TOKEN_TTL_SECONDS=300",
+           "token 上限 574493",
+           "密码错误返回 496520",
+           "- 验证码收不到的问题已修\n- 分支 feature/login-2fa",
+           "- API key 找 Tom 要\n- 会议室 A-302",
+           "token 过期的工单是 OPS-4127，分支 fix/token-refresh",
+       }) {
+    const MaskedText masked = masked_secret_values(work);
+    EXPECT_EQ(masked.text, work);
+  }
+  struct Secret {
+    std::string_view text;
+    std::string_view value;
+  };
+  for (const auto& [text, value] : {
+           Secret{"Staging db password: Kd7#mq2Vx. The OpenAI key is sk-proj-abcDEF123ghiJKL456mno.", "Kd7#mq2Vx"},
+           Secret{"密码重置成 Spring2024 了", "Spring2024"},
+           Secret{"密码：correct horse battery staple", "horse"},
+           Secret{"MFA：602914", "602914"},
+           Secret{"口令：芝麻开门", "芝麻开门"},
+           Secret{"暗号是 天王盖地虎", "天王盖地虎"},
+           Secret{"Tp8866aa 是路由器的密码", "Tp8866aa"},
+           Secret{"提取码 8k3d", "8k3d"},
+           Secret{"菜鸟驿站取件码 3-5-2087", "2087"},
+           Secret{"付款码 283746192837465", "283746192837465"},
+           Secret{"auth: Xy9#kq2m", "Xy9#kq2m"},
+           Secret{"Authorization: Bearer abc123def456ghi789", "abc123def456ghi789"},
+           Secret{"AKIAIOSFODNN7EXAMPLE / wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", "wJalrXUtnFEMI"},
+           Secret{"电脑开机 PIN 我改成 2468 了", "2468"},
+       }) {
+    const MaskedText masked = masked_secret_values(text);
+    EXPECT_EQ(masked.text.find(value), std::string::npos) << text << " -> " << masked.text;
+  }
+  // The product beside a handed-over password stays.
+  EXPECT_EQ(masked_secret_values("Staging db password: Kd7#mq2Vx. 通知 Orvexa-42 发布改到周五").text,
+            "Staging db password: [已隐藏]. 通知 Orvexa-42 发布改到周五");
+}
+
 }  // namespace
 }  // namespace orvane::total_recall::learning

@@ -27,7 +27,7 @@ std::optional<std::string> load_style_section(const std::filesystem::path& confi
 std::optional<std::string> render_dictionary_section(std::string_view dictionary_text) {
   std::vector<std::string> terms;
   std::vector<std::pair<std::string, std::string>> rules;
-  const std::string outgoing = total_recall::learning::outgoing_text(dictionary_text);
+  const std::string outgoing = total_recall::learning::outgoing_dictionary(dictionary_text);
   for (const std::string_view entry : memory::dictionary_entry_texts(outgoing)) {
     if (entry.empty()) continue;
     if (auto rule = memory::split_dictionary_replacement(entry)) {

@@ -126,10 +126,17 @@ std::string overall_status(const std::vector<TotalRecallLearningCandidate>& cand
 }
 
 // The candidates as the model reads them: the whole dictionary that an
-// applied or duplicate one carries goes out as every other road reads it.
+// applied or duplicate one carries goes out as every other road reads it,
+// and the model's own words (a refused claim may quote a value) masked.
 std::vector<TotalRecallLearningCandidate> outgoing_candidates(std::vector<TotalRecallLearningCandidate> candidates) {
+  using total_recall::learning::outgoing_text;
   for (TotalRecallLearningCandidate& candidate : candidates) {
-    if (candidate.new_content) candidate.new_content = total_recall::learning::outgoing_text(*candidate.new_content);
+    if (candidate.new_content) candidate.new_content = total_recall::learning::outgoing_dictionary(*candidate.new_content);
+    for (std::optional<std::string>* field : {&candidate.subject, &candidate.claim, &candidate.normalized_value,
+                                              &candidate.reason, &candidate.title, &candidate.section_title,
+                                              &candidate.description}) {
+      if (*field) **field = outgoing_text(**field);
+    }
   }
   return candidates;
 }

@@ -114,8 +114,13 @@ std::optional<std::vector<DictionaryRule>> vet_one(TotalRecallLearningCandidate&
     candidate.status = "rejected_missing_new_content";
     return std::nullopt;
   }
+  // A text that masking would change holds a value: a term must not carry
+  // one into the hot words, and the claim or reason must not quote one.
+  const auto holds_masked_value = [](std::string_view text) { return masked_secret_values(text).masked > 0; };
   if (contains_sensitive_text(claim) || contains_sensitive_text(content) ||
-      (candidate.reason && contains_sensitive_text(*candidate.reason))) {
+      (candidate.reason && contains_sensitive_text(*candidate.reason)) || holds_masked_value(claim) ||
+      masked_secret_values_of_entries(content).masked > 0 ||
+      (candidate.reason && holds_masked_value(*candidate.reason))) {
     candidate.status = "rejected";
     return std::nullopt;
   }

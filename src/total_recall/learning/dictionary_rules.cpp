@@ -286,7 +286,7 @@ Result<std::string> read_dictionary_for_learning(const std::filesystem::path& co
   auto text = core::checked_utf8(*bytes);
   if (!text) return fail("Failed to read dictionary.md: " + text.error());
   // The learning model reads it in its prompt: a secret's value stays here.
-  std::string kept = outgoing_text(*text);
+  std::string kept = outgoing_dictionary(*text);
   if (core::is_blank(kept)) return std::string(kEmptyDictionary);
   return kept;
 }

@@ -106,7 +106,8 @@ Result<std::string> read_knowledge_note_for_learning(const fs::path& config_dir,
   }
   const LoadedKnowledgeNote& note = **loaded;
   auto [body, body_truncated] =
-      truncate_note_for_model(outgoing_text(memory::render_note_for_model(note.body, {}, false)), kBodyLimit);
+      truncate_note_for_model(outgoing_numbered_text(memory::render_note_for_model(note.body, {}, false), note.body),
+                              kBodyLimit);
   answer = {{"status", "found"},
             {"target_document", target->uri},
             {"matched_title", target->stem},

@@ -76,16 +76,27 @@ Result<std::optional<PlannedWrite>> vet(const fs::path& config_dir, const ReadEp
   candidate.reason = std::move(reason.text);
   const std::string& content = masked.text;
   PlannedWrite write{.note = std::move(note), .mark = content, .masked = masked.masked + reason.masked};
+  // The model read the note with numbered marks: each is the user's value again.
+  auto restored = with_hidden_values_restored(content, write.note.body);
+  if (!restored) {
+    candidate.reason = restored.error();
+    return reject("rejected_unknown_mark");
+  }
   if (mode == "append") {
-    KnowledgeMerge merged = merge_knowledge_append(write.note, content);
+    KnowledgeMerge merged = merge_knowledge_append(write.note, *restored);
     if (merged.section_title) candidate.section_title = merged.section_title;
     if (std::holds_alternative<KnowledgeMergeDuplicate>(merged.outcome)) return reject("duplicate");
     write.body = std::move(std::get<KnowledgeMergeBody>(merged.outcome).body);
     write.backup = merged.replaces_section;
   } else {
     if (core::count_chars(content) < core::count_chars(write.note.body) / 2) return reject("rejected_too_short");
-    write.body = content;
+    write.body = std::move(*restored);
     write.backup = true;
+  }
+  // A value the user keeps in the note is never lost to a rewrite of its line.
+  if (const auto dropped = dropped_hidden_values(write.body, write.note.body); !dropped.empty()) {
+    candidate.reason = dropped_values_refusal(dropped);
+    return reject("rejected_drops_hidden_value");
   }
   if (!body_keeps_front_matter(write.note, write.body)) return reject("rejected_front_matter");
   // Learning may keep a long note of the user's, but never grow one past the bound.

@@ -19,6 +19,11 @@ bool is_plain_word(std::string_view token);
 // secret.
 bool is_named_work_shape(std::string_view token);
 
+// A model's, a product's or a package's name ("gpt-4o", "o3-mini",
+// "Qwen2.5-72B", "HBM3E", "Orvexa-42", "5C", "jose@1.13.0"): work text in a
+// sentence or a dictionary, though a value after a label may look the same.
+bool is_product_name(std::string_view token);
+
 // A digest or commit hash, a UUID, a hexadecimal code or an error code's
 // shape ("E1002", "ERR-4031"): kept in a text, but not as the value a label
 // names.

@@ -1,10 +1,15 @@
-// The masking rule of notes and summaries: a value is replaced by a mark and
-// the text around it kept. After a word that names a credential, in the rest
-// of its sentence (and the next sentence when that holds nothing but words)
-// and on the next line, every token that is neither an ordinary word nor a
-// known shape of work text goes; numbers with a check digit and keys in an
-// issuer's format go wherever they stand.
+// The masking rule of notes, summaries and dictionaries: a value is replaced
+// by a mark and the text around it kept. In the clause of a word that names a
+// credential, before or after it, every token that is neither an ordinary
+// word nor a known shape of work text (a version, a date, a model's name, a
+// quantity…) goes. Where the word is a label (":", "=", 是, 为, "is", 改成…),
+// what follows it is its value: plain words and Han too after ":" or 改成;
+// a label that ends its line or hands the value over ("如下", "below")
+// reaches the next line. Numbers with a check digit and keys in an issuer's
+// format go wherever they stand. A dictionary's lines are entries: each is
+// read alone, so a term never reaches the next.
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,6 +56,10 @@ std::vector<std::string> identifier_parts(std::string_view text) {
 bool names_credential(std::string_view identifier) {
   if (!masking_shapes::is_ordinary_word(identifier)) return false;
   const std::vector<std::string> parts = identifier_parts(identifier);
+  // "token_type", "TOKEN_TTL_SECONDS", "password_length": what the credential has.
+  if (parts.size() > 1 && (masking_words::is_latin_usage_word(parts.back()) ||
+                           masking_words::is_latin_unit(parts.back()) || parts.back() == "ttl"))
+    return false;
   if (std::ranges::any_of(parts, [&](const std::string& part) {
         return masking_words::is_latin_credential_word(part) && (part.size() > 2 || parts.size() == 1);
       }))
@@ -85,10 +94,28 @@ std::optional<Assignment> assignment_in(std::string_view text) {
   return Assignment{left, value};
 }
 
-// Which units lie in published material (certificates, public keys, images…).
+// The marks already in a text ("[已隐藏]", "[已隐藏 3]", a trace's
+// "***REDACTED***"): a value hidden before.
+std::vector<secret_links::Span> mark_spans(std::string_view text) {
+  std::vector<secret_links::Span> spans;
+  constexpr std::string_view kRedacted = "***REDACTED***";
+  for (std::size_t at = text.find(kRedacted); at != std::string_view::npos; at = text.find(kRedacted, at + 1))
+    spans.push_back({at, at + kRedacted.size()});
+  const std::string_view open = kSecretMark.substr(0, kSecretMark.size() - 1);
+  for (std::size_t at = text.find(open); at != std::string_view::npos; at = text.find(open, at + 1)) {
+    const std::size_t close = text.find(']', at);
+    if (close == std::string_view::npos || close - at > open.size() + 8) continue;
+    spans.push_back({at, close + 1});
+  }
+  return spans;
+}
+
+// Which units lie in published material (certificates, public keys, images…)
+// or in a mark: what masking leaves as it is.
 std::vector<bool> published_units(std::string_view text, const std::vector<Unit>& units) {
   std::vector<bool> published(units.size(), false);
-  const std::vector<secret_links::Span> spans = secret_issuers::published_spans(text);
+  std::vector<secret_links::Span> spans = secret_issuers::published_spans(text);
+  for (const secret_links::Span& mark : mark_spans(text)) spans.push_back(mark);
   if (spans.empty()) return published;
   std::size_t byte = 0;
   for (std::size_t i = 0; i < units.size(); ++i) {
@@ -99,10 +126,25 @@ std::vector<bool> published_units(std::string_view text, const std::vector<Unit>
   return published;
 }
 
+using masking_words::Label;
+
+// The 40-character secret half of a cloud access key pair ("wJalrXUtnFEMI/K7MDENG/…").
+bool is_cloud_secret_key(std::string_view text) {
+  if (text.size() != 40) return false;
+  bool upper = false, lower = false, digit = false;
+  for (const char c : text) {
+    upper |= c >= 'A' && c <= 'Z';
+    lower |= c >= 'a' && c <= 'z';
+    digit |= c >= '0' && c <= '9';
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '/' && c != '+') return false;
+  }
+  return upper && lower && digit;
+}
+
 class Masker {
  public:
-  Masker(std::vector<Unit> units, std::vector<bool> published)
-      : units_(std::move(units)), published_(std::move(published)), tokens_(tokens_of(units_)) {}
+  Masker(std::vector<Unit> units, std::vector<bool> published, bool entries)
+      : units_(std::move(units)), published_(std::move(published)), tokens_(tokens_of(units_)), entries_(entries) {}
 
   std::vector<Span> spans() {
     spans_ = check_digit_numbers::number_spans(units_);
@@ -125,7 +167,12 @@ class Masker {
   std::vector<bool> published_;
   std::vector<Token> tokens_;
   std::vector<Span> spans_;
+  bool entries_ = false;
   bool sentence_scope_ = false;
+  bool scope_reaches_on_ = false;
+  bool strong_slot_ = false;
+  bool cjk_slot_ = false;
+  bool code_slot_ = false;
   bool extra_sentence_ = false;
   bool saw_value_ = false;
   bool next_line_pending_ = false;
@@ -159,17 +206,106 @@ class Masker {
     return std::ranges::any_of(spans_, [&](const Span& s) { return s.first < token.end && token.begin < s.second; });
   }
 
-  void start_scope() {
+  // How the credential word ending at token k's unit `after` stands; `rest`
+  // is what follows it in its own run of Han.
+  Label label_of(std::size_t k, std::string_view rest) const {
+    // A label's words end their run of Han: "密码改成了 …", not "换成了能调 …".
+    const auto in_han = [](std::string_view run) {
+      return masking_words::is_cjk_label_only(run) ? masking_words::cjk_label_at(run) : Label::none;
+    };
+    if (!rest.empty()) return in_han(rest);
+    for (std::size_t n = k + 1; n < tokens_.size(); ++n) {
+      const Token& token = tokens_[n];
+      switch (token.kind) {
+        case Kind::space:
+          continue;
+        case Kind::line_break:
+          return Label::line_end;
+        case Kind::sentence_end:
+          return Label::hand_over;
+        case Kind::separator:
+          if (token.text == ":" || token.text == "=") return Label::strong;
+          if (token.text == "|" || token.text == "\"") continue;
+          return Label::none;
+        case Kind::cjk:
+          return in_han(token.text);
+        case Kind::latin: {
+          const std::string lower = core::ascii_lower(token.text);
+          if (masking_words::is_latin_hand_over_word(lower)) return Label::hand_over;
+          if (lower == "is" || lower == "are" || lower == "was" || lower == "to") return Label::soft;
+          // "提取码 pw76": the token right after the word, in prose.
+          return n == k + 2 && !entries_ ? Label::beside : Label::none;
+        }
+      }
+    }
+    return Label::line_end;
+  }
+
+  // Whether nothing but the label's own marks follows token k on its line.
+  bool ends_its_line(std::size_t k, std::string_view rest) const {
+    if (!rest.empty() && !masking_words::is_cjk_label_only(rest)) return false;
+    for (std::size_t n = k + 1; n < tokens_.size(); ++n) {
+      const Token& token = tokens_[n];
+      if (token.kind == Kind::line_break) return true;
+      if (token.kind == Kind::cjk && !masking_words::is_cjk_label_only(token.text)) return false;
+      if (token.kind == Kind::latin && has_alphanumeric(token.text) &&
+          !masking_words::is_latin_hand_over_word(core::ascii_lower(token.text)))
+        return false;
+    }
+    return true;
+  }
+
+  bool ends_clause(const Token& token) const {
+    return token.kind == Kind::separator && (token.text == "," || token.text == ";");
+  }
+
+  // The secret-shaped tokens of the clause before token k: "Tp8866aa 是路由器的密码".
+  void mask_before(std::size_t k) {
+    for (std::size_t n = k; n-- > 0;) {
+      const Token& token = tokens_[n];
+      if (token.kind == Kind::line_break || token.kind == Kind::sentence_end || ends_clause(token)) return;
+      if (token.kind != Kind::latin || !has_alphanumeric(token.text) || overlaps_number(token) ||
+          published_[token.begin] || overlaps_mask(token))
+        continue;
+      if (!names_credential(token.text) && !kept_in_scope(n, token.text, false)) mask(token.begin, token.end);
+    }
+  }
+
+  bool overlaps_mask(const Token& token) const {
+    return std::ranges::any_of(spans_, [&](const Span& s) { return s.first < token.end && token.begin < s.second; });
+  }
+
+  void start_scope(std::size_t k, std::string_view rest = {}) {
+    const Label label = label_of(k, rest);
+    mask_before(k);
     sentence_scope_ = true;
-    extra_sentence_ = true;
+    extra_sentence_ = label != Label::none && label != Label::beside;
+    scope_reaches_on_ = extra_sentence_ && label != Label::strong;
     saw_value_ = false;
-    next_line_pending_ = true;
-    value_slot_ = true;
+    // A dictionary's term may end with the word ("GitHub Token"): only a
+    // label written as one (":", "如下") hands its value to the next line.
+    const bool hands_over =
+        entries_ ? label == Label::strong || label == Label::hand_over : label != Label::none && label != Label::beside;
+    next_line_pending_ = hands_over && ends_its_line(k, rest);
+    value_slot_ = label != Label::none;
+    strong_slot_ = label == Label::strong;
+    // "提取码 ztsb": a code's value may be letters alone.
+    code_slot_ = label == Label::beside && tokens_[k].kind == Kind::cjk && tokens_[k].text.ends_with("码");
+    cjk_slot_ = label == Label::strong || label == Label::soft;
   }
 
   void mask(std::size_t begin, std::size_t end) {
     spans_.emplace_back(begin, end);
     saw_value_ = true;
+  }
+
+  // "上限 574493", "返回 496520", "TTL 300": a number a measure or a result names.
+  bool after_measure_label(std::size_t k) const {
+    const std::vector<const Token*> before = words_before(k);
+    if (before.empty()) return false;
+    if (before[0]->kind == Kind::cjk) return masking_words::ends_with_cjk_measure_label(before[0]->text);
+    const std::string lower = core::ascii_lower(before[0]->text);
+    return masking_words::is_latin_usage_word(lower) || lower == "ttl" || lower == "quota";
   }
 
   bool followed_by_unit(std::size_t k) const {
@@ -232,7 +368,9 @@ class Masker {
   // What token k may be in scope and stay.
   bool kept_in_scope(std::size_t k, std::string_view text, bool value_slot) const {
     if (masking_shapes::is_named_work_shape(text) || in_code(k)) return true;
+    if (value_slot && (strong_slot_ || code_slot_)) return false;
     if (masking_shapes::is_small_number(text) && !beside_number(k)) return true;
+    if (masking_shapes::is_number(text) && after_measure_label(k)) return true;
     if (masking_shapes::is_number(text) && after_reference_label(k)) return true;
     if (masking_shapes::is_number(text) && followed_by_unit(k)) return true;
     if (after_error_label(k) && (masking_shapes::is_number(text) || masking_shapes::is_random_work_shape(text)))
@@ -240,12 +378,26 @@ class Masker {
     if (value_slot)
       return masking_shapes::is_plain_word(text) ||
              (masking_shapes::is_ordinary_word(text) && text.find_first_of("_./") != std::string_view::npos);
-    return masking_shapes::is_ordinary_word(text) || masking_shapes::is_random_work_shape(text);
+    return masking_shapes::is_ordinary_word(text) || masking_shapes::is_random_work_shape(text) ||
+           masking_shapes::is_product_name(text);
   }
 
-  void read_cjk(const Token& token) {
+  void read_cjk(std::size_t k) {
+    const Token& token = tokens_[k];
     if (next_line_) next_line_has_content_ = true;
+    if (published_[token.begin]) {
+      // A mark in a value's place: the value was hidden already.
+      if (in_scope()) cjk_slot_ = value_slot_ = code_slot_ = false;
+      return;
+    }
     const std::string_view text = token.text;
+    // "口令：芝麻开门", "暗号是 天王盖地虎": a value in Han after its label.
+    if (cjk_slot_ && in_scope() && !masking_words::is_cjk_label_only(text)) {
+      cjk_slot_ = false;
+      value_slot_ = false;
+      mask(token.begin, token.end);
+      return;
+    }
     for (std::size_t at = 0; at < text.size();) {
       const std::size_t length = masking_words::cjk_credential_word_at(text.substr(at));
       if (length == 0) {
@@ -253,7 +405,7 @@ class Masker {
         while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
         continue;
       }
-      if (!masking_words::starts_with_cjk_usage_word(text.substr(at + length))) start_scope();
+      if (!masking_words::names_another_thing_in_cjk(text.substr(at + length))) start_scope(k, text.substr(at + length));
       at += length;
     }
   }
@@ -263,6 +415,7 @@ class Masker {
   bool secret_by_itself(std::size_t k, std::string_view text) const {
     if (masking_shapes::is_named_work_shape(text) || masking_shapes::is_random_work_shape(text)) return false;
     if (text.size() >= 8 && holds_secret_value(text)) return true;
+    if (is_cloud_secret_key(text)) return true;
     return after_login_name(k) && !masking_shapes::is_ordinary_word(text) && !masking_shapes::is_number(text) &&
            has_alphanumeric(text);
   }
@@ -286,12 +439,15 @@ class Masker {
     // A table's rule line ("| --- |") is no line of content.
     if (next_line_ && has_alphanumeric(text)) next_line_has_content_ = true;
     if (overlaps_number(token) || published_[token.begin]) return;
+    if (in_scope()) cjk_slot_ = false;
+    // An ARN, an ISO time, "jose@1.13.0": whole, before any ':' reads as an assignment.
+    if (masking_shapes::is_named_work_shape(text)) return;
     if (const auto assignment = assignment_in(text)) {
       const std::string_view value = std::string_view(text).substr(assignment->value_at);
       const std::size_t value_unit =
           token.begin + core::count_chars(std::string_view(text).substr(0, assignment->value_at));
       if (names_credential(assignment->name)) {
-        start_scope();
+        start_scope(k);
         value_slot_ = false;
         const bool reference = masking_shapes::is_ordinary_word(value) &&
                                value.find_first_of("_${") != std::string_view::npos;
@@ -309,13 +465,13 @@ class Masker {
     }
     if (masking_shapes::is_named_work_shape(text)) return;
     if (names_credential(text) && !(identifier_parts(text).size() == 1 && names_another_thing(k))) {
-      start_scope();
+      start_scope(k);
       return;
     }
     if (!in_scope() || !has_alphanumeric(text)) return;
-    const bool value_slot = value_slot_ && !masking_words::is_connector_word(core::ascii_lower(text));
-    if (value_slot) value_slot_ = false;
+    const bool value_slot = (value_slot_ || strong_slot_) && !masking_words::is_connector_word(core::ascii_lower(text));
     if (!kept_in_scope(k, text, value_slot)) mask(token.begin, token.end);
+    if (value_slot) value_slot_ = code_slot_ = false;
   }
 
   void read(std::size_t k) {
@@ -325,14 +481,16 @@ class Masker {
         read_latin(k);
         break;
       case Kind::cjk:
-        read_cjk(token);
+        read_cjk(k);
         break;
       case Kind::sentence_end:
         if (sentence_scope_ && (saw_value_ || !extra_sentence_)) sentence_scope_ = false;
         extra_sentence_ = false;
+        strong_slot_ = false;
         break;
       case Kind::line_break:
         sentence_scope_ = false;
+        strong_slot_ = false;
         if (next_line_ && next_line_has_content_) next_line_ = false;
         if (next_line_pending_) {
           next_line_ = true;
@@ -341,6 +499,13 @@ class Masker {
         }
         break;
       case Kind::separator:
+        // The scope ends with its clause, unless a value handed over is still to come.
+        if (ends_clause(token) && sentence_scope_ && (saw_value_ || !scope_reaches_on_)) {
+          sentence_scope_ = false;
+          strong_slot_ = false;
+          cjk_slot_ = false;
+        }
+        break;
       case Kind::space:
         break;
     }
@@ -353,13 +518,22 @@ std::string without_work_shapes(std::string_view text) {
   const std::vector<Unit> units = masking_units::units_of(text);
   std::string out;
   std::size_t at = 0;
+  const Token* word_before = nullptr;
   for (const Token& token : tokens_of(units)) {
     for (; at < token.begin; ++at) out += units[at].written;
-    if (token.kind == Kind::latin && (masking_shapes::is_named_work_shape(token.text) ||
-                                      masking_shapes::is_random_work_shape(token.text))) {
+    // "上限 574493", "返回 496520": a number a measure names.
+    const bool measured =
+        word_before != nullptr && masking_shapes::is_number(token.text) &&
+        (word_before->kind == Kind::cjk ? masking_words::ends_with_cjk_measure_label(word_before->text)
+                                        : masking_words::is_latin_usage_word(core::ascii_lower(word_before->text)));
+    if (token.kind == Kind::latin &&
+        (masking_shapes::is_named_work_shape(token.text) || masking_shapes::is_random_work_shape(token.text) ||
+         measured)) {
       out += "shape";
       at = token.end;
     }
+    if (token.kind == Kind::latin || token.kind == Kind::cjk) word_before = &token;
+    if (token.kind == Kind::line_break || token.kind == Kind::sentence_end) word_before = nullptr;
   }
   for (; at < units.size(); ++at) out += units[at].written;
   return out;
@@ -403,11 +577,13 @@ std::string line_masked_wholly(std::string_view line, std::size_t& count) {
 
 }  // namespace secret_masking
 
-MaskedText masked_secret_values(std::string_view text) {
+namespace {
+
+MaskedText masked_as(std::string_view text, bool entries) {
   using namespace secret_masking;
   std::vector<Unit> units = masking_units::units_of(text);
   std::vector<bool> published = published_units(text, units);
-  Masker masker(std::move(units), std::move(published));
+  Masker masker(std::move(units), std::move(published), entries);
   const std::vector<Span> spans = masker.spans();
   MaskedText out{.text = {}, .masked = 0};
   out.text = with_marks(masker.units(), spans, out.masked);
@@ -423,6 +599,12 @@ MaskedText masked_secret_values(std::string_view text) {
   out.text = std::move(lines);
   return out;
 }
+
+}  // namespace
+
+MaskedText masked_secret_values(std::string_view text) { return masked_as(text, false); }
+
+MaskedText masked_secret_values_of_entries(std::string_view text) { return masked_as(text, true); }
 
 bool holds_nothing_but_marks(std::string_view masked) {
   std::string rest;

@@ -55,6 +55,12 @@ struct MaskedText {
 };
 MaskedText masked_secret_values(std::string_view text);
 
+// The same for a list of entries, a dictionary's terms one a line: a
+// credential word in a term's name ("GitHub Token", "iCloud 密码") masks
+// nothing unless a value of the line's own follows it or stands beside it,
+// and only a line that ends with a label (":", "如下") reaches the next.
+MaskedText masked_secret_values_of_entries(std::string_view text);
+
 // Whether a masked text holds no letter or digit beside its marks.
 bool holds_nothing_but_marks(std::string_view masked);
 
