@@ -264,7 +264,7 @@ TEST(DesktopWindows, NativeEventsReachAllWindowsOrOne) {
   ASSERT_TRUE(d.windows->deliver("main", "native-once", R"("second")"));
   ASSERT_TRUE(d.windows->deliver("main", "native-check", "null"));
   ASSERT_TRUE(d.wait_for("main", "calls"));
-  EXPECT_EQ(d.commands.reports("main", "calls").at(0), json::parse(R"({"unlistened":[],"once":["first"],"streamed":[]})"));
+  EXPECT_EQ(d.commands.reports("main", "calls").at(0), json::parse(R"({"unlistened":[],"once":["first"],"streamed":[],"grown":[]})"));
 }
 
 TEST(DesktopWindows, AStreamsEventsReachThePagePacedWithTheNewestLastAndInOrder) {
@@ -275,7 +275,7 @@ TEST(DesktopWindows, AStreamsEventsReachThePagePacedWithTheNewestLastAndInOrder)
   // sees the stream's first, then its newest, then the other event.
   int written = 0;
   for (int step = 1; step <= 200; ++step) {
-    ASSERT_TRUE(d.windows->deliver_replacing("main", "native-stream", "s", [step, &written] {
+    ASSERT_TRUE(d.windows->deliver_replacing("main", "native-stream", "s", {}, [step, &written] {
       ++written;
       return std::to_string(step);
     }));
@@ -287,6 +287,22 @@ TEST(DesktopWindows, AStreamsEventsReachThePagePacedWithTheNewestLastAndInOrder)
   EXPECT_EQ(streamed.back(), 200);
   EXPECT_LE(streamed.size(), 3u) << streamed.dump();
   EXPECT_EQ(written, static_cast<int>(streamed.size())) << "the payloads of skipped events were written";
+}
+
+TEST(DesktopWindows, AGrowingTextReachesThePageAsTheCharactersAddedToWhatItHolds) {
+  Desktop& d = desktop();
+  ASSERT_TRUE(d.wait_for("main", "ready"));
+  const std::string texts[] = {"Hel", "Hello 😀", "Hello 😀 there", "Start over"};
+  for (const std::string& text : texts) {
+    const auto reported = d.commands.reports("main", "calls").size();
+    ASSERT_TRUE(d.windows->deliver_replacing("main", "native-grow", "g", "text",
+                                             [text] { return json{{"text", text}, {"n", 1}}.dump(); }));
+    ASSERT_TRUE(d.windows->deliver("main", "native-check", "null"));
+    ASSERT_TRUE(d.windows->run_until([&] { return d.commands.reports("main", "calls").size() > reported; }, 30s));
+  }
+  // As the page's bridge got them: [text field, grows, kept]; a page counts 😀 as two.
+  EXPECT_EQ(d.commands.reports("main", "calls").back()["grown"],
+            json::parse(R"([["Hel","text",-1],["lo 😀","text",3],[" there","text",8],["Start over","text",-1]])"));
 }
 
 TEST(DesktopWindows, SmallTransparentWindowShowsAtItsSizeOnScreen) {
