@@ -27,9 +27,6 @@ const USER_CHROME_PX = 20 + 6 + 24;
 const FOOTER_PX = 6 + 31;
 // Page Up and Page Down keep this much of the view they leave in sight.
 const PAGE_OVERLAP_PX = 48;
-// Rows kept in the page between a selection's start and the view, at most:
-// a selection that began in a row the view has left still holds its text.
-const SELECTION_ROWS = 40;
 const ROW_GAP_PX = 24;
 const PADDING_START_PX = 28;
 const PADDING_END_PX = 24;
@@ -168,11 +165,12 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
       const first = indices[0] as number;
       const last = indices.at(-1) as number;
       if (kept >= first && kept <= last) return indices;
-      const from = kept < first ? Math.max(kept, first - SELECTION_ROWS) : last + 1;
-      const to = kept < first ? first - 1 : Math.min(kept, last + SELECTION_ROWS);
+      // Every row from the selection's start to the view: a selection over
+      // any number of turns holds each of them, and copies them all.
+      const from = kept < first ? kept : last + 1;
+      const to = kept < first ? first - 1 : kept;
       const between = Array.from({ length: to - from + 1 }, (_, at) => from + at);
-      const extra = kept < from || kept > to ? [kept] : [];
-      return [...new Set([...extra, ...between, ...indices])].sort((a, b) => a - b);
+      return kept < first ? [...between, ...indices] : [...indices, ...between];
     }, []),
     getItemKey: useCallback((index: number) => rows[index]?.key ?? index, [rows]),
     overscan: OVERSCAN_ROWS,
@@ -393,8 +391,9 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
   }, [userInput]);
 
   // The row a selection in the transcript starts in (a click's caret too)
-  // stays in the page, with the rows between it and the view, while the
-  // selection lasts: a selection from one answer to another holds both.
+  // stays in the page, with every row between it and the view, while the
+  // selection lasts: a selection from one answer to another holds both and
+  // all between.
   useEffect(() => {
     const onSelection = () => {
       const element = scroller.current;
