@@ -120,6 +120,13 @@ async function copyWhole(page: Page, number: number, text: string, toEnd: boolea
   const start = await first.boundingBox();
   if (!start) throw new Error('no first paragraph');
   await page.mouse.click(start.x + 1, start.y + 8);
+  const clicked = await page.evaluate(() => {
+    const node = document.getSelection()?.anchorNode;
+    const scroller = document.querySelector('.chat-transcript-scroller') as HTMLElement;
+    return { row: (node instanceof Element ? node : node?.parentElement)?.closest<HTMLElement>('.chat-row')?.dataset.index ?? null,
+      scrollTop: scroller.scrollTop, toEnd: scroller.scrollHeight - scroller.clientHeight - scroller.scrollTop };
+  });
+  expect(clicked.row, `the click into answer ${number} at ${JSON.stringify(start)}: ${JSON.stringify(clicked)}`).toBe(String(2 * number - 1));
   if (toEnd) {
     await page.keyboard.press('End');
     await page.keyboard.press('End');
@@ -145,6 +152,14 @@ async function copyWhole(page: Page, number: number, text: string, toEnd: boolea
   await page.keyboard.up('Shift');
   await page.keyboard.press('Control+C');
   const copied = await page.evaluate(() => navigator.clipboard.readText());
+  // Which rows the page held, and where the selection began, for a failure's message.
+  const held = await page.evaluate(() => {
+    const selection = document.getSelection();
+    const row = (node: Node | null | undefined) =>
+      (node instanceof Element ? node : node?.parentElement)?.closest<HTMLElement>('.chat-row')?.dataset.index ?? null;
+    return { rows: [...document.querySelectorAll<HTMLElement>('.chat-row')].map((element) => Number(element.dataset.index)),
+      anchor: row(selection?.anchorNode), focus: row(selection?.focusNode) };
+  });
   const got = words(copied);
   let at = 0;
   let from = 0;
@@ -154,7 +169,8 @@ async function copyWhole(page: Page, number: number, text: string, toEnd: boolea
     from += 1;
   }
   expect(at, `answer ${number}: ${want.length} words stored, ${got.length} copied, first difference at ${at}: ` +
-    `${want.slice(Math.max(0, at - 5), at + 5).join(' ')} / ${got.slice(Math.max(0, from - 5), from + 5).join(' ')}`).toBe(want.length);
+    `${want.slice(Math.max(0, at - 5), at + 5).join(' ')} / ${got.slice(Math.max(0, from - 5), from + 5).join(' ')}; ` +
+    `rows in the page ${JSON.stringify(held)}`).toBe(want.length);
   if (!between) expect(got.length).toBe(want.length);
   // Read, the selection goes as a click elsewhere takes it away.
   await page.evaluate(() => document.getSelection()?.collapseToEnd());

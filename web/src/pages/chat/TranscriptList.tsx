@@ -140,7 +140,9 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
   onPositioned.current = props.onPositioned;
 
   // The row a selection in the transcript began in, kept in the page while the selection lasts.
-  const selectionRow = useRef<number | null>(null);
+  // State, not a ref: a selection that starts after the view last moved
+  // (its event comes late on a busy machine) brings its rows in at once.
+  const [selectionRow, setSelectionRow] = useState<number | null>(null);
   // Set once the helpers below exist: the virtualiser tells of every size
   // change it wrote to the page itself, and a view that follows keeps to the end.
   const followGrowth = useRef<() => void>(() => undefined);
@@ -160,7 +162,7 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
     // there, which keeps its place (keepAnchor), and one below moves nothing.
     rangeExtractor: useCallback((range: Range) => {
       const indices = defaultRangeExtractor(range);
-      const kept = selectionRow.current;
+      const kept = selectionRow;
       if (kept === null || kept >= range.count || indices.length === 0) return indices;
       const first = indices[0] as number;
       const last = indices.at(-1) as number;
@@ -171,7 +173,7 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
       const to = kept < first ? first - 1 : kept;
       const between = Array.from({ length: to - from + 1 }, (_, at) => from + at);
       return kept < first ? [...between, ...indices] : [...indices, ...between];
-    }, []),
+    }, [selectionRow]),
     getItemKey: useCallback((index: number) => rows[index]?.key ?? index, [rows]),
     overscan: OVERSCAN_ROWS,
     gap: ROW_GAP_PX,
@@ -399,11 +401,11 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
       const element = scroller.current;
       const node = document.getSelection()?.anchorNode ?? null;
       if (!element || !node || !element.contains(node)) {
-        selectionRow.current = null;
+        setSelectionRow(null);
         return;
       }
       const index = Number((node instanceof Element ? node : node.parentElement)?.closest<HTMLElement>('.chat-row')?.dataset.index);
-      if (Number.isInteger(index)) selectionRow.current = index;
+      if (Number.isInteger(index)) setSelectionRow(index);
     };
     document.addEventListener('selectionchange', onSelection);
     return () => document.removeEventListener('selectionchange', onSelection);
