@@ -119,7 +119,8 @@ constexpr std::string_view kScript = R"JS((function () {
   });
   Object.defineProperty(window, '__orvane_ipc_event', {
     value: function (event, targetLabel, text, grows, kept) {
-      var payload = JSON.parse(text);
+      // A growing payload's text is put together, then read, by the pages' bridge.
+      var payload = grows ? text : JSON.parse(text);
       listeners.forEach(function (listener, id) {
         if (listener.event !== event) return;
         var target = listener.target;

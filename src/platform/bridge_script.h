@@ -6,10 +6,10 @@
 //   once(event, handler, {target}) -> Promise<unlisten>
 //   emit(event, payload), emitTo(target, event, payload)
 //   metadata.currentWindow.label
-// A handler receives {event, id, payload, grows, kept}: with `kept` >= 0 the
-// payload's field `grows` holds only the characters added to the text of
-// that length that the last such event's field held; the pages' bridge
-// (web/src/bridge/growing-texts.ts) puts the whole text back. The native side hears when a name
+// A handler receives {event, id, payload, grows, kept}: with `grows` set the
+// payload is its JSON text, unread, and with `kept` >= 0 only that text's end,
+// to follow the first `kept` characters of the last such event's text; the
+// pages' bridge (web/src/bridge/growing-texts.ts) puts the whole back. The native side hears when a name
 // gets its first listener and loses its last (platform/page_listeners.h).
 // Calls travel to the native side as
 // JSON text through the "orvane" script-message handler; replies and events

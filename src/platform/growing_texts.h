@@ -1,12 +1,14 @@
 #pragma once
-// What each window's page holds of the event fields that grow from one event
-// to the next (a streamed answer's text, each event the whole text so far),
-// so that only the characters added cross to the page: when a field's new
-// text extends what the page holds, the page is sent the added characters
-// and the length of what it holds, and its bridge puts the two together
-// (web/src/bridge/growing-texts.ts); otherwise (a new reply, a reply that
-// starts over) it is sent the whole text. A page that loads again holds
-// nothing: forget() it. Main thread.
+// What each window's page holds of the payloads of a stream whose every
+// event extends the one before (a streamed answer, each event its whole
+// text so far), so that only what is new crosses to the page: the page is
+// sent the payload's text from where it stops matching the last one the
+// page holds, with the length of what it keeps of that one, and its bridge
+// puts the two together (web/src/bridge/growing-texts.ts); a payload that
+// shares nothing with the last one (the first, or after the page loaded
+// again) goes whole. Nothing is parsed: an answer's text is long, and a
+// frame's event must cost about what its new characters cost. A page that
+// loads again holds nothing: forget() it. Main thread.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -18,9 +20,9 @@ namespace orvane::platform {
 
 // An event as it crosses to a page.
 struct PageEventWire {
-  std::string payload_json;
-  std::string grows;       // the field that grows; empty: the payload is whole and the page holds nothing of it
-  std::int64_t kept = -1;  // >= 0: the field holds only the characters added to the page's text of this length
+  std::string payload_json;  // with `kept` >= 0: only the payload text's end, from that length of the last one on
+  std::string grows;         // the field that grows; empty: a payload the page keeps nothing of
+  std::int64_t kept = -1;    // >= 0: the length (as the page counts it) of the last payload's text that stays
 };
 
 // A text's length as a page counts it (UTF-16 code units).
@@ -29,12 +31,12 @@ std::int64_t page_text_length(std::string_view utf8);
 class GrowingTexts {
  public:
   // The form in which to hand `event` (its payload made: `payload_json`)
-  // to the page of `window_label`; the page holds the field's whole text
-  // once it is handed on.
+  // to the page of `window_label`; the page holds the whole payload once
+  // it is handed on.
   PageEventWire wire_form(std::string_view window_label, const PageEvent& event, std::string payload_json);
 
-  // What the page of `window_label` holds of one event's field is unknown (it
-  // was not handed on as wire_form said): its next one goes whole.
+  // What the page of `window_label` holds of one event's payloads is
+  // unknown (it was not handed on as wire_form said): its next one goes whole.
   void forget(std::string_view window_label, const PageEvent& event);
   // The page of `window_label` is gone or loads again.
   void forget(std::string_view window_label);
@@ -44,7 +46,7 @@ class GrowingTexts {
     std::string text;
     std::int64_t page_length = 0;
   };
-  // By window label, then by event name and field.
+  // By window label, then by event name and growing field.
   std::map<std::string, std::map<std::string, Held>, std::less<>> held_;
 };
 

@@ -1,34 +1,37 @@
-// The texts of event fields that grow from one event to the next (a streamed
-// answer's text, each event the whole text so far), as this page holds them.
-// The native side sends a growing field's added characters with the length of
-// what the page holds (`kept`) when they extend it, and the whole text
-// otherwise (`kept` -1); the page's listeners always get the whole text.
+// The payloads of a stream whose every event extends the one before (a
+// streamed answer's text, each event the whole text so far), as this page
+// holds them. The native side sends such a payload's JSON text from where it
+// stops matching the last one, with the length of the last one's text that
+// stays (`kept`), or whole (`kept` -1); the page's listeners always get the
+// whole payload.
 export interface GrowingDelivery {
-  grows: string; // the payload's field that grows; empty: a whole payload the page holds nothing of
+  grows: string; // set: the payload is JSON text of a growing stream (the field that grows)
   kept: number;
 }
 
 export class GrowingTexts {
   private readonly held = new Map<string, string>();
 
-  // The payload with its growing field whole again; undefined when the page
-  // does not hold the text the added characters extend (a broken rule: logged).
+  // The whole payload, read; undefined when the page does not hold the text
+  // a piece follows (a broken rule: logged).
   rebuild(event: string, payload: unknown, delivery: GrowingDelivery): { payload: unknown } | undefined {
-    if (!delivery.grows || payload === null || typeof payload !== 'object') return { payload };
-    const fields = payload as Record<string, unknown>;
-    const piece = fields[delivery.grows];
-    if (typeof piece !== 'string') return { payload };
+    if (!delivery.grows) return { payload };
     const key = `${event}\n${delivery.grows}`;
-    let text = piece;
+    let text = String(payload);
     if (delivery.kept >= 0) {
       const held = this.held.get(key);
-      if (held === undefined || held.length !== delivery.kept) {
-        console.error(`${event}: added text for ${delivery.kept} characters, the page holds ${held?.length ?? 'none'}`);
+      if (held === undefined || held.length < delivery.kept) {
+        console.error(`${event}: a piece after ${delivery.kept} characters, the page holds ${held?.length ?? 'none'}`);
         return undefined;
       }
-      text = held + piece;
+      text = held.slice(0, delivery.kept) + text;
     }
     this.held.set(key, text);
-    return { payload: { ...fields, [delivery.grows]: text } };
+    try {
+      return { payload: JSON.parse(text) as unknown };
+    } catch (error) {
+      console.error(`${event}: a growing payload that does not read`, error);
+      return undefined;
+    }
   }
 }

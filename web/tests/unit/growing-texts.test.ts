@@ -13,16 +13,14 @@ function fakeBridge() {
     },
     metadata: { currentWindow: { label: 'main' } },
   };
-  // Sends `text` as the native side does: the added characters when it extends what was sent last.
+  // Sends `text` as the native side does: its payload's JSON text from where it stops matching the last one.
   let sent = '';
   const sendText = (text: string) => {
-    const extends_ = sent !== '' && text.startsWith(sent);
-    handlers.get('chat-event')?.({
-      payload: { type: 'assistant_delta', text: extends_ ? text.slice(sent.length) : text },
-      grows: 'text',
-      kept: extends_ ? sent.length : -1,
-    });
-    sent = text;
+    const json = JSON.stringify({ type: 'assistant_delta', text });
+    let shared = 0;
+    while (shared < sent.length && shared < json.length && sent[shared] === json[shared]) shared += 1;
+    handlers.get('chat-event')?.({ payload: shared > 0 ? json.slice(shared) : json, grows: 'text', kept: shared > 0 ? shared : -1 });
+    sent = json;
   };
   return { bridge, handlers, sendText };
 }
@@ -51,17 +49,18 @@ describe('a growing text from the desktop bridge', () => {
     expect(second).toEqual(expected);
   });
 
-  it('added text for a length the page does not hold is dropped and said, and the next whole text is taken', async () => {
+  it('a piece after more than the page holds is dropped and said, and the pieces after a whole text are taken', async () => {
     const { bridge, handlers } = fakeBridge();
     const transport = webkitTransport(bridge);
     const seen: unknown[] = [];
     await transport.subscribe('chat-event', (payload) => seen.push(payload));
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     const deliver = (delivered: { payload: unknown; grows: string; kept: number }) => handlers.get('chat-event')?.(delivered);
-    deliver({ payload: { type: 'assistant_delta', text: 'lo' }, grows: 'text', kept: 3 });
-    deliver({ payload: { type: 'assistant_delta', text: 'Hello' }, grows: 'text', kept: -1 });
-    deliver({ payload: { type: 'assistant_delta', text: '!' }, grows: 'text', kept: 4 });
-    expect(seen).toEqual([{ type: 'assistant_delta', text: 'Hello' }]);
+    deliver({ payload: 'lo"}', grows: 'text', kept: 3 });
+    deliver({ payload: '{"type":"assistant_delta","text":"Hello"}', grows: 'text', kept: -1 });
+    deliver({ payload: '!"}', grows: 'text', kept: 99 });
+    deliver({ payload: ' there"}', grows: 'text', kept: 39 });
+    expect(seen).toEqual([{ type: 'assistant_delta', text: 'Hello' }, { type: 'assistant_delta', text: 'Hello there' }]);
     expect(error).toHaveBeenCalledTimes(2);
     error.mockRestore();
   });
