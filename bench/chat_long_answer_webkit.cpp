@@ -238,6 +238,7 @@ struct Session {
     const auto replies = model.replies_written().size();
     std::optional<json> report;
     const double cpu_before = web_processes_cpu_ms(pid);
+    const double app_cpu_before = orvane::test::cpu_ms(pid);
     {
       PeakSampler sampler(pid);
       if (!desktop.ask(fmt::format("write answer {}", number))) {
@@ -256,6 +257,7 @@ struct Session {
     }
     json& r = *report;
     r["web_process_cpu_ms"] = web_processes_cpu_ms(pid) - cpu_before;
+    r["app_process_cpu_ms"] = orvane::test::cpu_ms(pid) - app_cpu_before;
     const auto& stream = written.back();
     r["first_text_after_first_chunk_ms"] = r["first_text_at"].is_number() ? r["first_text_at"].get<double>() - epoch_ms(stream.first_chunk) : -1;
     r["final_after_stream_end_ms"] = r["final_at"].get<double>() - epoch_ms(stream.end);
@@ -330,7 +332,7 @@ struct Session {
 
 void count_turn(benchmark::State& state, const std::string& name, const json& r) {
   for (const char* figure : {"median_frame_ms", "longest_frame_ms", "first_text_after_first_chunk_ms", "final_after_stream_end_ms", "stream_s",
-                             "web_process_cpu_ms"}) {
+                             "web_process_cpu_ms", "app_process_cpu_ms", "crossed_events", "crossed_bytes"}) {
     state.counters[name + figure] = r[figure].get<double>();
   }
   const double frames = r["frames"].get<double>();
@@ -350,6 +352,8 @@ void count_bare(benchmark::State& state, const std::string& name, const json& r)
   state.counters[name + "median_frame_ms"] = r["median_frame_ms"].get<double>();
   state.counters[name + "longest_frame_ms"] = r["longest_frame_ms"].get<double>();
   state.counters[name + "web_process_cpu_ms"] = r["web_process_cpu_ms"].get<double>();
+  state.counters[name + "own_process_cpu_ms"] = r["own_process_cpu_ms"].get<double>();
+  state.counters[name + "draws_accelerated"] = r["drawing"] == "accelerated" ? 1 : 0;
   const double frames = r["frames"].get<double>();
   state.counters[name + "pct_frames_over_33ms"] = frames > 0 ? 100.0 * r["over_33"].get<double>() / frames : 0;
 }
@@ -405,6 +409,10 @@ void BM_LongAnswerInTheAppsWindow(benchmark::State& state) {
       if (paced && !orvane::bench::brief_run()) {
         state.counters[fmt::format("web_process_cpu_vs_bare_{}_paced", kind->name)] =
             (*paced)["web_process_cpu_ms"].get<double>() / std::max(1.0, (*bare)["web_process_cpu_ms"].get<double>());
+        state.counters[fmt::format("app_process_cpu_vs_bare_{}_paced", kind->name)] =
+            (*paced)["app_process_cpu_ms"].get<double>() / std::max(1.0, (*bare)["own_process_cpu_ms"].get<double>());
+        state.counters[fmt::format("longest_frame_vs_bare_{}_paced", kind->name)] =
+            (*paced)["longest_frame_ms"].get<double>() / std::max(1.0, (*bare)["longest_frame_ms"].get<double>());
       }
       bare_longest = std::max(bare_longest, (*bare)["longest_frame_ms"].get<double>());
     }

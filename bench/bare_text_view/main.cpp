@@ -2,11 +2,16 @@
 // window's size, that appends a text file's characters to one element at a
 // given pace (a number of characters every few milliseconds), keeps its end
 // in view as the chat does, and times its frames from the first append to the
-// frame after the last. It prints one line and ends:
-//   [Bare] {"frames":…,"median_frame_ms":…,"longest_frame_ms":…,"over_33":…,"web_process_cpu_ms":…}
-// (the last: the processor time its web process used from the first append
-// on, as the app's is counted from its question on: the page's load is not).
-// Arguments: the text file, the characters per append, the milliseconds between appends.
+// frame after the last. It draws as the app's views draw on this screen
+// (the app's own choice of WebKit's accelerated or plain drawing, whose log
+// line it prints: "[Window] OpenGL renderer: ..."), and starts appending once
+// that is chosen. It prints one line and ends:
+//   [Bare] {"frames":…,"median_frame_ms":…,"longest_frame_ms":…,"over_33":…,"web_process_cpu_ms":…,
+//           "own_process_cpu_ms":…,"drawing":"accelerated"|"plain"}
+// (the processor time its web process and its own process used from the
+// first append on, as the app's are counted from its question on: the
+// page's load is not). Arguments: the text file, the characters per append,
+// the milliseconds between appends.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -17,7 +22,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "log/logging_setup.h"
 #include "platform/window_table.h"
+#include "platform_linux/web_view_drawing.h"
+#include "platform_linux/gl_renderer.h"
 
 #include "support/process_state.h"
 
@@ -61,8 +69,11 @@ append();
 
 void replace(std::string& page, const std::string& name, const std::string& value) { page.replace(page.find(name), name.size(), value); }
 
-// The web process's processor time when the page began to append, in ms.
+// The web process's and this process's processor time when the page began to append, in ms.
 double web_process_ms_at_start = 0;
+double own_process_ms_at_start = 0;
+// How the view draws, as the app's views would: "accelerated" or "plain".
+const char* drawing = "plain";
 
 double web_process_ms() {
   double total = 0;
@@ -70,7 +81,10 @@ double web_process_ms() {
   return total;
 }
 
-void started(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) { web_process_ms_at_start = web_process_ms(); }
+void started(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
+  web_process_ms_at_start = web_process_ms();
+  own_process_ms_at_start = orvane::test::cpu_ms(::getpid());
+}
 
 void reported(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
@@ -78,6 +92,8 @@ void reported(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointe
   auto report = nlohmann::json::parse(text, nullptr, false);
   g_free(text);
   report["web_process_cpu_ms"] = web_process_ms() - web_process_ms_at_start;
+  report["own_process_cpu_ms"] = orvane::test::cpu_ms(::getpid()) - own_process_ms_at_start;
+  report["drawing"] = drawing;
   std::printf("[Bare] %s\n", report.dump().c_str());
   std::fflush(stdout);
   gtk_main_quit();
@@ -98,6 +114,7 @@ int main(int argc, char** argv) {
   replace(page, "CHUNK", std::to_string(std::stoi(argv[2])));
   replace(page, "GAP", std::to_string(std::stoi(argv[3])));
 
+  orvane::log::init_logging(false);
   gtk_init(&argc, &argv);
   const auto& main_window = orvane::platform::window_table().front();
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -110,7 +127,16 @@ int main(int argc, char** argv) {
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show_all(window);
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page.c_str(), "about:blank");
+  // The app's choice for this screen and its renderer, with its log line; the page loads once it is made.
+  namespace desktop = orvane::platform::linux_desktop;
+  desktop::learn_gl_renderer(gdk_display_get_name(gdk_display_get_default()), [view, page](desktop::GlRenderer renderer) {
+    const bool accelerated = desktop::draws_accelerated(gdk_screen_is_composited(gdk_screen_get_default()), renderer);
+    drawing = accelerated ? "accelerated" : "plain";
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                     accelerated ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                                 : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page.c_str(), "about:blank");
+  });
   gtk_main();
   return 0;
 }

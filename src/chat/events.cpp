@@ -109,10 +109,12 @@ std::string serialize_chat_event(const ChatEvent& event) { return orvane::json::
 
 Result<void> try_emit_chat_event(core::EventBus& bus, const ChatEvent& event) {
   // Each holds the reply's whole text so far: a window may skip one it has not
-  // shown yet, and the text of a skipped one is never written.
+  // shown yet, and the text of a skipped one is never written; a page may be
+  // sent only what a reply's text added.
   if (std::holds_alternative<AssistantDeltaEvent>(event)) {
-    return bus.emit_replacing(kChatEventName, "assistant_delta",
-                              [kept = std::make_shared<const ChatEvent>(event)] { return serialize_chat_event(*kept); });
+    return bus.emit_replacing(
+        kChatEventName, "assistant_delta",
+        [kept = std::make_shared<const ChatEvent>(event)] { return serialize_chat_event(*kept); }, "text");
   }
   return bus.emit(std::nullopt, kChatEventName, [&event]() -> Result<std::string> { return serialize_chat_event(event); });
 }

@@ -25,10 +25,13 @@ class EventDelivery {
   // before (streamed answer text; `stream` names it): the delivery may put it
   // in place of the stream's event that still waits for the window, and pace
   // the stream, making the payload's text only for what it delivers. Without
-  // pacing it is delivered as any other.
+  // pacing it is delivered as any other. `grows` names the payload's field
+  // whose text each event extends, as a rule (empty: none): the delivery may
+  // carry only the characters added.
   virtual Result<void> deliver_replacing(const std::optional<std::string>& window_label, std::string_view event_name,
-                                         std::string_view stream, LazyPayload payload) {
+                                         std::string_view stream, std::string_view grows, LazyPayload payload) {
     (void)stream;
+    (void)grows;
     return deliver(window_label, event_name, payload());
   }
 };

@@ -88,7 +88,8 @@ Result<void> EventBus::emit(const std::optional<std::string>& window_label, std:
   return {};
 }
 
-Result<void> EventBus::emit_replacing(std::string_view event_name, std::string_view stream, LazyPayload payload) {
+Result<void> EventBus::emit_replacing(std::string_view event_name, std::string_view stream, LazyPayload payload,
+                                     std::string_view grows) {
   if (auto valid = check_event_name(event_name); !valid) return valid;
   const std::vector<EventListener> listeners = listeners_of(event_name);
   // Written here only when a native listener needs the text anyway.
@@ -98,7 +99,7 @@ Result<void> EventBus::emit_replacing(std::string_view event_name, std::string_v
     payload = [copy = *text] { return copy; };
   }
   if (auto delivery = current_delivery()) {
-    if (auto delivered = delivery->deliver_replacing(std::nullopt, event_name, stream, std::move(payload)); !delivered)
+    if (auto delivered = delivery->deliver_replacing(std::nullopt, event_name, stream, grows, std::move(payload)); !delivered)
       return delivered;
   }
   for (const EventListener& listener : listeners) listener(*text);

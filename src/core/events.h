@@ -56,8 +56,10 @@ class EventBus {
   // holds all of the one before: the windows may skip one that a newer one
   // replaces before they have shown it, and the payload is written only for
   // what is delivered (and for the native listeners, which hear every one).
-  // The name is checked; the payload cannot fail.
-  Result<void> emit_replacing(std::string_view event_name, std::string_view stream, LazyPayload payload);
+  // The name is checked; the payload cannot fail. `grows`: the payload's field
+  // whose text each event of the stream extends, as a rule (empty: none).
+  Result<void> emit_replacing(std::string_view event_name, std::string_view stream, LazyPayload payload,
+                              std::string_view grows = {});
 
  private:
   std::vector<EventListener> listeners_of(std::string_view event_name) const;

@@ -118,8 +118,9 @@ constexpr std::string_view kScript = R"JS((function () {
     }
   });
   Object.defineProperty(window, '__orvane_ipc_event', {
-    value: function (event, targetLabel, text) {
-      var payload = JSON.parse(text);
+    value: function (event, targetLabel, text, grows, kept) {
+      // A growing payload's text is put together, then read, by the pages' bridge.
+      var payload = grows ? text : JSON.parse(text);
       listeners.forEach(function (listener, id) {
         if (listener.event !== event) return;
         var target = listener.target;
@@ -127,7 +128,7 @@ constexpr std::string_view kScript = R"JS((function () {
         // A handler dropped by an earlier handler of this delivery does not run.
         if (!listeners.has(id)) return;
         try {
-          listener.handler({ event: event, id: id, payload: payload });
+          listener.handler({ event: event, id: id, payload: payload, grows: grows || '', kept: kept === undefined ? -1 : kept });
         } catch (error) {
           console.error(error);
         }
@@ -176,7 +177,8 @@ std::string_view bridge_reply_call_body() {
 
 std::string_view bridge_event_call_body() {
   static const std::string body =
-      fmt::format("if (window.{}) window.{}(name, target || null, payload);", kBridgeEventFunction, kBridgeEventFunction);
+      fmt::format("if (window.{}) window.{}(name, target || null, payload, grows, kept);", kBridgeEventFunction,
+                  kBridgeEventFunction);
   return body;
 }
 

@@ -28,6 +28,7 @@ struct PageEvent {
   std::string target;  // the label it was sent to; empty: sent to every window
   std::string payload_json;
   core::LazyPayload lazy_payload = {};  // set: makes the payload in place of `payload_json`
+  std::string grows = {};               // the payload's field whose text grows from one of the stream's events to the next
 
   std::string payload() const { return lazy_payload ? lazy_payload() : payload_json; }
 };

@@ -25,6 +25,7 @@
 #include "platform_linux/web_view_drawing.h"
 #include "platform_linux/x11_focus.h"
 #include "platform_linux/webkit_library.h"
+#include "platform/growing_texts.h"
 #include "platform/page_listeners.h"
 #include "platform/paced_events.h"
 
@@ -218,6 +219,7 @@ struct GtkWindowSystem::Impl {
   // Events go only to the pages that listen for them, paced per window.
   PageListeners listeners;
   PacedEvents paced{kStreamFrame};
+  GrowingTexts growing;  // main thread
   std::map<std::string, guint, std::less<>> pacing_timers;  // main thread: a window's next take
 
   Impl(const EmbeddedAssetTable& table, GtkWindowSystemOptions opts) : assets(table), options(std::move(opts)) {}
@@ -322,13 +324,15 @@ struct GtkWindowSystem::Impl {
   WebKitWebView* listening_view(std::string_view label);
   // `payload_json` is used when `lazy_payload` is empty.
   Result<void> deliver(const std::optional<std::string>& window_label, std::string_view event_name,
-                       std::string_view stream, std::string_view payload_json, core::LazyPayload lazy_payload = {});
+                       std::string_view stream, std::string_view payload_json, core::LazyPayload lazy_payload = {},
+                       std::string_view grows = {});
   // Runs what `label` is owed now; main thread.
   void run_paced(const std::string& label);
   // The page of `label` is going: what it listened for and was owed go with it.
   void forget_page(std::string_view label) {
     listeners.forget(label);
     paced.forget(label);
+    growing.forget(label);
   }
   void serve(WebKitURISchemeRequest* request);
 };
@@ -1164,21 +1168,26 @@ void GtkWindowSystem::Impl::answer_now(std::string_view label, const IpcReply& r
 void GtkWindowSystem::Impl::hand_on(std::string_view label, const PageEvent& event) {
   WebKitWebView* view = listening_view(label);
   if (view == nullptr) return;
-  const std::string payload = event.payload();
-  if (!is_utf8(event.name) || !is_utf8(event.target) || !is_utf8(payload)) {
-    return evaluate_now(label, bridge_event_script(event.name, event.target, payload));
+  PageEventWire wire = growing.wire_form(label, event, event.payload());
+  if (!is_utf8(event.name) || !is_utf8(event.target) || !is_utf8(wire.payload_json)) {
+    // As source its faulty bytes are replaced: the page holds another text than this side.
+    growing.forget(label, event);
+    return evaluate_now(label, bridge_event_script(event.name, event.target, event.payload()));
   }
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
   add_text(arguments, "name", event.name);
   add_text(arguments, "target", event.target);
-  add_text(arguments, "payload", payload);
+  add_text(arguments, "payload", wire.payload_json);
+  add_text(arguments, "grows", wire.grows);
+  g_variant_builder_add(&arguments, "{sv}", "kept", g_variant_new_double(static_cast<double>(wire.kept)));
   call_in_page(view, bridge_event_call_body(), arguments);
 }
 
 Result<void> GtkWindowSystem::Impl::deliver(const std::optional<std::string>& window_label,
                                             std::string_view event_name, std::string_view stream,
-                                            std::string_view payload_json, core::LazyPayload lazy_payload) {
+                                            std::string_view payload_json, core::LazyPayload lazy_payload,
+                                            std::string_view grows) {
   const bool to_all = !window_label || window_label->empty();
   std::vector<std::string> targets;
   if (to_all) {
@@ -1190,7 +1199,7 @@ Result<void> GtkWindowSystem::Impl::deliver(const std::optional<std::string>& wi
   for (const std::string& label : targets) {
     if (!listeners.listens(label, event_name)) continue;
     PageEvent event{std::string(event_name), to_all ? std::string() : label,
-                    lazy_payload ? std::string() : std::string(payload_json), lazy_payload};
+                    lazy_payload ? std::string() : std::string(payload_json), lazy_payload, std::string(grows)};
     if (!paced.push(label, std::move(event), stream)) continue;  // a take is due already
     run_on_main([this, label] { run_paced(label); });
   }
@@ -1590,8 +1599,8 @@ Result<void> GtkWindowSystem::deliver(const std::optional<std::string>& window_l
 
 Result<void> GtkWindowSystem::deliver_replacing(const std::optional<std::string>& window_label,
                                                 std::string_view event_name, std::string_view stream,
-                                                core::LazyPayload payload) {
-  return impl_->deliver(window_label, event_name, stream, {}, std::move(payload));
+                                                std::string_view grows, core::LazyPayload payload) {
+  return impl_->deliver(window_label, event_name, stream, {}, std::move(payload), grows);
 }
 
 }  // namespace orvane::platform::linux_desktop

@@ -92,7 +92,7 @@ class GtkWindowSystem final : public WindowSystem {
   Result<void> deliver(const std::optional<std::string>& window_label, std::string_view event_name,
                        std::string_view payload_json) override;
   Result<void> deliver_replacing(const std::optional<std::string>& window_label, std::string_view event_name,
-                                 std::string_view stream, core::LazyPayload payload) override;
+                                 std::string_view stream, std::string_view grows, core::LazyPayload payload) override;
 
   struct Impl;
 

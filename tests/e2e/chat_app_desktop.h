@@ -14,7 +14,8 @@
 // over 33 ms, over 50 ms), when
 // (Date.now()) the first streamed text showed, the streamed answer gave way
 // and the final answer showed, and the probe's own time in a frame (longest
-// and total); and "[Probe] opening {...}" 5 s after the chat page, opened by
+// and total), and the chat events that crossed to the page for it (count and
+// UTF-8 bytes); and "[Probe] opening {...}" 5 s after the chat page, opened by
 // the probe, first took text: the frames from the click on (count, longest,
 // over 33 ms, over 50 ms from 1.5 s after the click on, the slow ones) and
 // when the page took text after the click.
@@ -60,6 +61,14 @@ inline constexpr const char* kChatProbe = R"JS((() => {
   // starts a turn: a conversation opened after a restart is no new turn.
   let sent = 0;
   let sending = false;
+  // What crossed from the app to the page for the turn: the chat events as
+  // the bridge got them (a streamed answer's added characters), in UTF-8 bytes.
+  const bytes = new TextEncoder();
+  window.__ORVANE__?.listen('chat-event', (delivered) => {
+    if (!turn) return;
+    turn.crossed_events += 1;
+    turn.crossed_bytes += bytes.encode(JSON.stringify(delivered.payload)).length;
+  });
   window.addEventListener('keydown', (event) => {
     if (event.key === 'Enter') sending = true;
   }, true);
@@ -256,7 +265,8 @@ inline constexpr const char* kChatProbe = R"JS((() => {
       sent = asked;
       sending = false;
       turn = { turn: sent, sent_at: Date.now(), frames: 0, gaps: [], longest_frame_ms: 0, over_33: 0, over_50: 0, slow: [],
-               first_text_at: null, streaming_gone_at: null, final_at: null, probe_ms_max: 0, probe_ms_total: 0 };
+               first_text_at: null, streaming_gone_at: null, final_at: null, probe_ms_max: 0, probe_ms_total: 0,
+               crossed_events: 0, crossed_bytes: 0 };
     }
     if (turn && !shown) {
       const streaming = seen(streamings)[0];

@@ -67,8 +67,8 @@ Result<void> LoggedEventDelivery::deliver(const std::optional<std::string>& wind
 
 Result<void> LoggedEventDelivery::deliver_replacing(const std::optional<std::string>& window_label,
                                                     std::string_view event_name, std::string_view stream,
-                                                    core::LazyPayload payload) {
-  auto delivered = windows_->deliver_replacing(window_label, event_name, stream, std::move(payload));
+                                                    std::string_view grows, core::LazyPayload payload) {
+  auto delivered = windows_->deliver_replacing(window_label, event_name, stream, grows, std::move(payload));
   if (delivered) log_delivered(window_label, event_name, {});
   return delivered;
 }

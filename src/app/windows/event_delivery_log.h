@@ -18,7 +18,7 @@ class LoggedEventDelivery final : public core::EventDelivery {
                        std::string_view payload_json) override;
   // Logged without status fields: the payload is not written for the log.
   Result<void> deliver_replacing(const std::optional<std::string>& window_label, std::string_view event_name,
-                                 std::string_view stream, core::LazyPayload payload) override;
+                                 std::string_view stream, std::string_view grows, core::LazyPayload payload) override;
 
  private:
   void log_delivered(const std::optional<std::string>& window_label, std::string_view event_name,

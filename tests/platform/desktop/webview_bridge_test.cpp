@@ -22,6 +22,7 @@
 #include "core/runtime/runtime.h"
 #include "core/runtime/task_waits.h"
 #include "platform/framework_commands.h"
+#include "platform/growing_texts.h"
 #include "platform/ipc_router.h"
 #include "platform_linux/gtk_window_system.h"
 #include "platform_linux/xdg_autostart.h"
@@ -264,7 +265,7 @@ TEST(DesktopWindows, NativeEventsReachAllWindowsOrOne) {
   ASSERT_TRUE(d.windows->deliver("main", "native-once", R"("second")"));
   ASSERT_TRUE(d.windows->deliver("main", "native-check", "null"));
   ASSERT_TRUE(d.wait_for("main", "calls"));
-  EXPECT_EQ(d.commands.reports("main", "calls").at(0), json::parse(R"({"unlistened":[],"once":["first"],"streamed":[]})"));
+  EXPECT_EQ(d.commands.reports("main", "calls").at(0), json::parse(R"({"unlistened":[],"once":["first"],"streamed":[],"grown":[]})"));
 }
 
 TEST(DesktopWindows, AStreamsEventsReachThePagePacedWithTheNewestLastAndInOrder) {
@@ -275,7 +276,7 @@ TEST(DesktopWindows, AStreamsEventsReachThePagePacedWithTheNewestLastAndInOrder)
   // sees the stream's first, then its newest, then the other event.
   int written = 0;
   for (int step = 1; step <= 200; ++step) {
-    ASSERT_TRUE(d.windows->deliver_replacing("main", "native-stream", "s", [step, &written] {
+    ASSERT_TRUE(d.windows->deliver_replacing("main", "native-stream", "s", {}, [step, &written] {
       ++written;
       return std::to_string(step);
     }));
@@ -287,6 +288,28 @@ TEST(DesktopWindows, AStreamsEventsReachThePagePacedWithTheNewestLastAndInOrder)
   EXPECT_EQ(streamed.back(), 200);
   EXPECT_LE(streamed.size(), 3u) << streamed.dump();
   EXPECT_EQ(written, static_cast<int>(streamed.size())) << "the payloads of skipped events were written";
+}
+
+TEST(DesktopWindows, AGrowingTextReachesThePageAsTheCharactersAddedToWhatItHolds) {
+  Desktop& d = desktop();
+  ASSERT_TRUE(d.wait_for("main", "ready"));
+  const std::string texts[] = {"Hel", "Hello 😀", "Hello 😀 there", "Start over"};
+  GrowingTexts sent;  // what the window layer sends, worked out beside it
+  json want = json::array();
+  for (const std::string& text : texts) {
+    const PageEvent event{"native-grow", "main", json{{"text", text}, {"n", 1}}.dump(), {}, "text"};
+    const PageEventWire wire = sent.wire_form("main", event, event.payload());
+    want.push_back({wire.payload_json, wire.grows, wire.kept});
+    const auto reported = d.commands.reports("main", "calls").size();
+    ASSERT_TRUE(d.windows->deliver_replacing("main", "native-grow", "g", "text",
+                                             [text] { return json{{"text", text}, {"n", 1}}.dump(); }));
+    ASSERT_TRUE(d.windows->deliver("main", "native-check", "null"));
+    ASSERT_TRUE(d.windows->run_until([&] { return d.commands.reports("main", "calls").size() > reported; }, 30s));
+  }
+  // As the page's bridge got them: [payload text, grows, kept].
+  const json grown = d.commands.reports("main", "calls").back()["grown"];
+  EXPECT_EQ(grown, want);
+  EXPECT_EQ(grown.at(1).at(0), "lo 😀\"}") << "only what is new crosses";
 }
 
 TEST(DesktopWindows, SmallTransparentWindowShowsAtItsSizeOnScreen) {

@@ -5,7 +5,7 @@ import { browserSession, screenshot } from './harness';
 // Long conversations read as users read them, at the page level: every piece
 // of a long answer holds its text from the start (plain until it is
 // formatted), so a selection from an answer's first paragraph to its last
-// line copies it whole; Home and End reach the ends from anywhere and Page
+// line copies it whole, and one over thirty turns copies every turn; Home and End reach the ends from anywhere and Page
 // Up and Page Down keep working after each, with the row clicked into long
 // gone from the page; after a key or a wheel spin the view comes to show
 // formatted text with no row missing, and no Markdown marks show. How soon
@@ -96,23 +96,37 @@ async function settled(page: Page, after: string, there: (shown: View) => boolea
 const atStart = (shown: View) => shown.scrollTop <= 1 && shown.firstRow === 0;
 const atEnd = (shown: View) => shown.toEnd <= 2;
 
-// A selection by hand from the first paragraph of answer `number` to its last line, copied.
-async function copyWhole(page: Page, number: number, text: string, toEnd: boolean): Promise<void> {
-  const answer = page.locator(`[data-message-id="a${number}"]`);
-  const first = answer.locator('.chat-markdown p').first();
+// A selection by hand from the first paragraph of answer `number` to the
+// last line of answer `through` (itself by default), copied: every word of
+// `want` in order, with nothing else between them unless `between` allows
+// it (the bubbles' times and buttons between turns).
+async function copyWhole(page: Page, number: number, text: string, toEnd: boolean, through = number,
+  want: readonly string[] = shownWords(text), between = false): Promise<void> {
+  const answer = page.locator(`[data-message-id="a${through}"]`);
+  const first = page.locator(`[data-message-id="a${number}"]`).locator('.chat-markdown p').first();
   // A click into the transcript gives it the keyboard; Page Up until the answer's start is in view.
   const box = await page.locator('.chat-transcript-scroller').boundingBox();
   if (!box) throw new Error('no transcript');
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-  const inView = () => first.evaluate((p) => {
+  // Read at once: a row far from the view is not in the page yet.
+  const inView = () => page.evaluate((id) => {
+    const p = document.querySelector(`[data-message-id="${id}"] .chat-markdown p`);
+    if (!p) return false;
     const view = (p.closest('.chat-transcript-scroller') as HTMLElement).getBoundingClientRect();
     const rect = p.getBoundingClientRect();
     return rect.top >= view.top && rect.bottom <= view.bottom;
-  }).catch(() => false);
+  }, `a${number}`);
   for (let press = 0; press < 400 && !(await inView()); press += 1) await page.keyboard.press('PageUp');
   const start = await first.boundingBox();
   if (!start) throw new Error('no first paragraph');
   await page.mouse.click(start.x + 1, start.y + 8);
+  const clicked = await page.evaluate(() => {
+    const node = document.getSelection()?.anchorNode;
+    const scroller = document.querySelector('.chat-transcript-scroller') as HTMLElement;
+    return { row: (node instanceof Element ? node : node?.parentElement)?.closest<HTMLElement>('.chat-row')?.dataset.index ?? null,
+      scrollTop: scroller.scrollTop, toEnd: scroller.scrollHeight - scroller.clientHeight - scroller.scrollTop };
+  });
+  expect(clicked.row, `the click into answer ${number} at ${JSON.stringify(start)}: ${JSON.stringify(clicked)}`).toBe(String(2 * number - 1));
   if (toEnd) {
     await page.keyboard.press('End');
     await page.keyboard.press('End');
@@ -138,13 +152,26 @@ async function copyWhole(page: Page, number: number, text: string, toEnd: boolea
   await page.keyboard.up('Shift');
   await page.keyboard.press('Control+C');
   const copied = await page.evaluate(() => navigator.clipboard.readText());
-  const want = shownWords(text);
+  // Which rows the page held, and where the selection began, for a failure's message.
+  const held = await page.evaluate(() => {
+    const selection = document.getSelection();
+    const row = (node: Node | null | undefined) =>
+      (node instanceof Element ? node : node?.parentElement)?.closest<HTMLElement>('.chat-row')?.dataset.index ?? null;
+    return { rows: [...document.querySelectorAll<HTMLElement>('.chat-row')].map((element) => Number(element.dataset.index)),
+      anchor: row(selection?.anchorNode), focus: row(selection?.focusNode) };
+  });
   const got = words(copied);
   let at = 0;
-  while (at < want.length && want[at] === got[at]) at += 1;
+  let from = 0;
+  for (; at < want.length; at += 1) {
+    while (between && from < got.length && got[from] !== want[at]) from += 1;
+    if (got[from] !== want[at]) break;
+    from += 1;
+  }
   expect(at, `answer ${number}: ${want.length} words stored, ${got.length} copied, first difference at ${at}: ` +
-    `${want.slice(Math.max(0, at - 5), at + 5).join(' ')} / ${got.slice(Math.max(0, at - 5), at + 5).join(' ')}`).toBe(want.length);
-  expect(got.length).toBe(want.length);
+    `${want.slice(Math.max(0, at - 5), at + 5).join(' ')} / ${got.slice(Math.max(0, from - 5), from + 5).join(' ')}; ` +
+    `rows in the page ${JSON.stringify(held)}`).toBe(want.length);
+  if (!between) expect(got.length).toBe(want.length);
   // Read, the selection goes as a click elsewhere takes it away.
   await page.evaluate(() => document.getSelection()?.collapseToEnd());
 }
@@ -211,4 +238,16 @@ describe('long conversations on the chat page', () => {
     await copyWhole(page, 99, answers[98] as string, false);
     await keysReachTheEnds(page);
   }, 240_000);
+
+  it('copies every turn of a selection from thirty turns up to the last line', async () => {
+    const answers = Array.from({ length: 35 }, (_, index) => answer('', 600, index + 1));
+    const { context } = await session.launch(config, { files: { 'chat_sessions/current.json': sessionFile(answers) } });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const page = await session.frame();
+    await openChat(page);
+    await page.locator('[data-message-id="a35"]').getByText('End of answer 35.').waitFor();
+    // From answer 5 (Page Up from the end) to answer 35's last line (End): each question and answer between, in order.
+    const want = answers.slice(4).flatMap((text, index) => [...(index > 0 ? words(`write answer ${index + 5}`) : []), ...shownWords(text)]);
+    await copyWhole(page, 5, answers[4] as string, true, 35, want, true);
+  }, 120_000);
 });

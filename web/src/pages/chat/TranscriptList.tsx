@@ -27,9 +27,6 @@ const USER_CHROME_PX = 20 + 6 + 24;
 const FOOTER_PX = 6 + 31;
 // Page Up and Page Down keep this much of the view they leave in sight.
 const PAGE_OVERLAP_PX = 48;
-// Rows kept in the page between a selection's start and the view, at most:
-// a selection that began in a row the view has left still holds its text.
-const SELECTION_ROWS = 40;
 const ROW_GAP_PX = 24;
 const PADDING_START_PX = 28;
 const PADDING_END_PX = 24;
@@ -143,7 +140,9 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
   onPositioned.current = props.onPositioned;
 
   // The row a selection in the transcript began in, kept in the page while the selection lasts.
-  const selectionRow = useRef<number | null>(null);
+  // State, not a ref: a selection that starts after the view last moved
+  // (its event comes late on a busy machine) brings its rows in at once.
+  const [selectionRow, setSelectionRow] = useState<number | null>(null);
   // Set once the helpers below exist: the virtualiser tells of every size
   // change it wrote to the page itself, and a view that follows keeps to the end.
   const followGrowth = useRef<() => void>(() => undefined);
@@ -163,17 +162,18 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
     // there, which keeps its place (keepAnchor), and one below moves nothing.
     rangeExtractor: useCallback((range: Range) => {
       const indices = defaultRangeExtractor(range);
-      const kept = selectionRow.current;
+      const kept = selectionRow;
       if (kept === null || kept >= range.count || indices.length === 0) return indices;
       const first = indices[0] as number;
       const last = indices.at(-1) as number;
       if (kept >= first && kept <= last) return indices;
-      const from = kept < first ? Math.max(kept, first - SELECTION_ROWS) : last + 1;
-      const to = kept < first ? first - 1 : Math.min(kept, last + SELECTION_ROWS);
+      // Every row from the selection's start to the view: a selection over
+      // any number of turns holds each of them, and copies them all.
+      const from = kept < first ? kept : last + 1;
+      const to = kept < first ? first - 1 : kept;
       const between = Array.from({ length: to - from + 1 }, (_, at) => from + at);
-      const extra = kept < from || kept > to ? [kept] : [];
-      return [...new Set([...extra, ...between, ...indices])].sort((a, b) => a - b);
-    }, []),
+      return kept < first ? [...between, ...indices] : [...indices, ...between];
+    }, [selectionRow]),
     getItemKey: useCallback((index: number) => rows[index]?.key ?? index, [rows]),
     overscan: OVERSCAN_ROWS,
     gap: ROW_GAP_PX,
@@ -393,18 +393,19 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
   }, [userInput]);
 
   // The row a selection in the transcript starts in (a click's caret too)
-  // stays in the page, with the rows between it and the view, while the
-  // selection lasts: a selection from one answer to another holds both.
+  // stays in the page, with every row between it and the view, while the
+  // selection lasts: a selection from one answer to another holds both and
+  // all between.
   useEffect(() => {
     const onSelection = () => {
       const element = scroller.current;
       const node = document.getSelection()?.anchorNode ?? null;
       if (!element || !node || !element.contains(node)) {
-        selectionRow.current = null;
+        setSelectionRow(null);
         return;
       }
       const index = Number((node instanceof Element ? node : node.parentElement)?.closest<HTMLElement>('.chat-row')?.dataset.index);
-      if (Number.isInteger(index)) selectionRow.current = index;
+      if (Number.isInteger(index)) setSelectionRow(index);
     };
     document.addEventListener('selectionchange', onSelection);
     return () => document.removeEventListener('selectionchange', onSelection);
