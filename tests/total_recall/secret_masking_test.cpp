@@ -338,6 +338,9 @@ TEST(SecretMasking, WorkFactsBesideACredentialWordStayAndItsValuesGo) {
            "- 验证码收不到的问题已修\n- 分支 feature/login-2fa",
            "- API key 找 Tom 要\n- 会议室 A-302",
            "token 过期的工单是 OPS-4127，分支 fix/token-refresh",
+           "密码 policy: 至少 12 位",
+           "the key point is that we ship on Friday",
+           "API key 在 1Password 里",
        }) {
     const MaskedText masked = masked_secret_values(work);
     EXPECT_EQ(masked.text, work);

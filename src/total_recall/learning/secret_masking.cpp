@@ -405,7 +405,10 @@ class Masker {
         while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
         continue;
       }
-      if (!masking_words::names_another_thing_in_cjk(text.substr(at + length))) start_scope(k, text.substr(at + length));
+      const std::string_view rest = text.substr(at + length);
+      // "密码 policy: …": the word after the Han one may say what it names.
+      const bool another_thing = rest.empty() ? names_another_thing(k) : masking_words::names_another_thing_in_cjk(rest);
+      if (!another_thing) start_scope(k, rest);
       at += length;
     }
   }
