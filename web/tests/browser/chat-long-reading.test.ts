@@ -108,15 +108,29 @@ async function copyWhole(page: Page, number: number, text: string, toEnd: boolea
   const box = await page.locator('.chat-transcript-scroller').boundingBox();
   if (!box) throw new Error('no transcript');
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-  // Read at once: a row far from the view is not in the page yet.
-  const inView = () => page.evaluate((id) => {
+  // Where the answer's first paragraph stands against the view; one far above it is not in the page yet.
+  const place = () => page.evaluate((id) => {
     const p = document.querySelector(`[data-message-id="${id}"] .chat-markdown p`);
-    if (!p) return false;
+    if (!p) return { at: 'above', top: 0 };
     const view = (p.closest('.chat-transcript-scroller') as HTMLElement).getBoundingClientRect();
     const rect = p.getBoundingClientRect();
-    return rect.top >= view.top && rect.bottom <= view.bottom;
+    if (rect.top < view.top) return { at: 'above', top: rect.top };
+    if (rect.bottom > view.bottom) return { at: 'below', top: rect.top };
+    return { at: 'in', top: rect.top };
   }, `a${number}`);
-  for (let press = 0; press < 400 && !(await inView()); press += 1) await page.keyboard.press('PageUp');
+  // Rows near the view take their measured heights as they are formatted and the
+  // view may move with them: the start counts as reached once the view has
+  // settled with it in view, standing where it stood a moment before.
+  for (let press = 0; press < 400; press += 1) {
+    const before = await place();
+    if (before.at === 'in') {
+      await settled(page, `Page Up to answer ${number}`);
+      const after = await place();
+      if (after.at === 'in' && after.top === before.top) break;
+      continue;
+    }
+    await page.keyboard.press(before.at === 'above' ? 'PageUp' : 'PageDown');
+  }
   const start = await first.boundingBox();
   if (!start) throw new Error('no first paragraph');
   await page.mouse.click(start.x + 1, start.y + 8);
