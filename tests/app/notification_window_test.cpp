@@ -70,8 +70,9 @@ TEST_F(NotificationFixture, TypedTextGoesOnOnlyFromACardThatTookTheKeyboard) {
     runtime.run_until_idle();
     return std::move(task).join().value();
   };
-  ASSERT_TRUE(present("warning", std::nullopt));
+  ASSERT_TRUE(card->show());  // a hint, which never takes the keyboard
   EXPECT_EQ(test::error_of(pass("o")), "The card has not had the keyboard: nothing to pass on");
+  ASSERT_TRUE(card->hide());
 
   ASSERT_TRUE(present("agent-approval", R"({"approvalId":"a-1","tool":"http_request","address":"https://x.example"})"));
   ASSERT_TRUE(card->focused());
@@ -80,7 +81,7 @@ TEST_F(NotificationFixture, TypedTextGoesOnOnlyFromACardThatTookTheKeyboard) {
   EXPECT_EQ(typed, (std::vector<std::string>{"o", "k 好"}));
   EXPECT_TRUE(card->visible());
 
-  for (const std::string text : {"", "\n", "a\x7f", std::string(33, 'a'), std::string("\xff")})
+  for (const std::string& text : std::vector<std::string>{"", "\n", "a\x7f", std::string(33, 'a'), "\xff"})
     EXPECT_EQ(test::error_of(pass(text)), text == "\xff" ? "The text to pass on is not UTF-8"
                                                           : "Only a few plain characters are passed on")
         << text;
