@@ -228,7 +228,7 @@ TEST_P(ApprovalCardWhileWorking, WhatTheUserTypesOrClicksAsACardComesUpNeitherAn
   // reach the field, and the card takes the keyboard again at their next pause.
   const std::size_t typed_on_from = app.output().size();
   ASSERT_NO_FATAL_FAILURE(test::xdotool("keydown o sleep 0.11 keyup o sleep 0.14 keydown k sleep 0.1 keyup k"));
-  EXPECT_EQ(field.text_when(typed + "ok"), typed + "ok");
+  EXPECT_EQ(field.text_when(typed + "ok"), typed + "ok") << app.output();
   ASSERT_TRUE(test::wait_for_control(app, "approval-deny", typed_on_from, /*focused=*/true)) << app.output();
   EXPECT_TRUE(collected().empty());
   const std::size_t second_from = app.output().size();

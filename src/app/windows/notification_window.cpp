@@ -292,7 +292,9 @@ boost::asio::awaitable<Result<void>> pass_key_on(platform::WindowSystem& windows
     if (polls == kFocusBackPolls) co_return fail("The card kept the keyboard: the text was not passed on");
     co_await core::runtime::sleep(kFocusBackPoll);
   }
-  co_return co_await core::runtime::spawn_blocking([&type, &text] { return type(text); });
+  auto typed = co_await core::runtime::spawn_blocking([&type, &text] { return type(text); });
+  if (typed) log::info(kLogTarget, "[Notification] Passed {} typed characters on", chars.size());
+  co_return typed;
 }
 
 Result<void> hide_notification(platform::WindowSystem& windows) {
