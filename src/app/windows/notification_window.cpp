@@ -162,7 +162,10 @@ platform::PhysicalPosition notification_position_clear_of(platform::PhysicalPosi
   int64_t least = overlap(first, card, f);
   for (const auto& candidate : candidates) {
     const platform::PhysicalPosition placed = within(candidate, card, work);
-    if (const int64_t covered = overlap(placed, card, f); covered < least) {
+    // On a tie the higher spot: a window's top holds its title and tool bars,
+    // its lower part where the user types (a chat's composer and its cards).
+    const int64_t covered = overlap(placed, card, f);
+    if (covered < least || (covered == least && placed.y < best.y)) {
       best = placed;
       least = covered;
     }

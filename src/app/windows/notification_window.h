@@ -34,7 +34,7 @@ platform::PhysicalPosition notification_position(platform::PhysicalPosition over
 // Where a card that asks the user goes: `preferred`, moved whole into the
 // `work` area, unless it would stand over `focused` (the window the user
 // works in); then the spot beside that window, or else in a corner of the
-// work area, that covers least of it (the first such spot on a tie). All
+// work area, that covers least of it (the highest such spot on a tie). All
 // in physical pixels; `gap`: the space kept from the focused window.
 platform::PhysicalPosition notification_position_clear_of(platform::PhysicalPosition preferred, platform::PhysicalSize card,
                                                           const platform::PhysicalRect& work,
