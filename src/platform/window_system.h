@@ -43,6 +43,11 @@ class Window {
   // is hidden while it has the focus, it gives it back to the window that
   // had it before.
   virtual Result<void> take_focus_until_hidden(std::chrono::milliseconds after_idle) = 0;
+  // The user typed on into such a window: it gives the focus back to the
+  // window that had it before, stays shown, and takes it again after the
+  // next pause of `after_idle`. True when it took the focus since it was
+  // shown (the key came from the user's keyboard, and goes on there).
+  virtual Result<bool> hand_focus_back(std::chrono::milliseconds after_idle) = 0;
   virtual Result<void> minimize() = 0;
   virtual Result<void> unminimize() = 0;
   virtual Result<bool> is_minimized() = 0;

@@ -57,13 +57,20 @@ PhysicalRect FakeWindow::rect_locked() const {
     return {};                                                \
   }
 FAKE_ACTION(show, visible_ = true)
-FAKE_ACTION(hide, visible_ = false; focused_ = false)
+FAKE_ACTION(hide, visible_ = false; focused_ = false; took_focus_ = false)
 FAKE_ACTION(set_focus, focused_ = visible_)
 Result<void> FakeWindow::take_focus_until_hidden(std::chrono::milliseconds) {
   if (auto result = record("take_focus_until_hidden", "take_focus_until_hidden"); !result) return result;
   std::lock_guard lock(mutex_);
   focused_ = visible_;
+  took_focus_ = visible_;
   return {};
+}
+Result<bool> FakeWindow::hand_focus_back(std::chrono::milliseconds) {
+  if (auto result = record("hand_focus_back", "hand_focus_back"); !result) return orvane::fail(result.error());
+  std::lock_guard lock(mutex_);
+  focused_ = false;
+  return visible_ && took_focus_;
 }
 FAKE_ACTION(minimize, minimized_ = true)
 FAKE_ACTION(unminimize, minimized_ = false)

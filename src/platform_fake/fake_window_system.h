@@ -37,6 +37,7 @@ class FakeWindow final : public Window {
   Result<bool> is_focused() override;
   // The fake's user is never typing: it takes the focus at once.
   Result<void> take_focus_until_hidden(std::chrono::milliseconds after_idle) override;
+  Result<bool> hand_focus_back(std::chrono::milliseconds after_idle) override;
   Result<void> minimize() override;
   Result<void> unminimize() override;
   Result<bool> is_minimized() override;
@@ -85,6 +86,7 @@ class FakeWindow final : public Window {
   std::map<std::string, std::string> failures_;
   std::vector<std::string> requests_;
   bool visible_ = false, focused_ = false, minimized_ = false, maximized_ = false;
+  bool took_focus_ = false;  // by take_focus_until_hidden, since shown
   bool always_on_top_ = false, ignore_cursor_ = false;
   PhysicalPosition position_;
   LogicalSize size_;

@@ -384,6 +384,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
       stop_waiting_for_idle();
       if (lent_focus_) gtk_window_set_accept_focus(GTK_WINDOW(window_), spec_.focusable);
       lent_focus_ = false;
+      handed_back_ = false;
       gtk_widget_hide(window_);
       if (give_back && focus_before_) x11_give_focus(gtk_widget_get_display(window_), *focus_before_);
       focus_before_.reset();
@@ -392,27 +393,24 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   }
   Result<void> take_focus_until_hidden(std::chrono::milliseconds after_idle) override {
     return act([this, after_idle] {
-      if (!gtk_widget_get_visible(window_)) return;
-      stop_waiting_for_idle();
-      if (input_idle_for(after_idle)) return take_focus_now();
-      // Else it asks the server while it shows: each key or pointer move starts the pause afresh.
-      idle_needed_ = after_idle;
-      auto* self = new std::weak_ptr<GtkWindowHandle>(weak_from_this());
-      idle_wait_ = g_timeout_add_full(
-          G_PRIORITY_DEFAULT, kIdlePollMs,
-          [](gpointer data) -> gboolean {
-            auto handle = static_cast<std::weak_ptr<GtkWindowHandle>*>(data)->lock();
-            if (!handle || handle->window_ == nullptr) return G_SOURCE_REMOVE;
-            if (!gtk_widget_get_visible(handle->window_)) {
-              handle->idle_wait_ = 0;
-              return G_SOURCE_REMOVE;
-            }
-            if (!handle->input_idle_for(handle->idle_needed_)) return G_SOURCE_CONTINUE;
-            handle->idle_wait_ = 0;
-            handle->take_focus_now();
-            return G_SOURCE_REMOVE;
-          },
-          self, [](gpointer data) { delete static_cast<std::weak_ptr<GtkWindowHandle>*>(data); });
+      if (gtk_widget_get_visible(window_)) take_focus_after_pause(after_idle);
+    });
+  }
+  Result<bool> hand_focus_back(std::chrono::milliseconds after_idle) override {
+    return ask<bool>([this, after_idle] {
+      if (!gtk_widget_get_visible(window_)) return false;
+      if (lent_focus_) {
+        GdkDisplay* display = gtk_widget_get_display(window_);
+        const bool has_it = x11_focused_window(display) == x11_window_of(window_);
+        gtk_window_set_accept_focus(GTK_WINDOW(window_), spec_.focusable);
+        lent_focus_ = false;
+        handed_back_ = true;
+        if (has_it && focus_before_) x11_give_focus(display, *focus_before_);
+        focus_before_.reset();
+        take_focus_after_pause(after_idle);
+      }
+      // Keys typed while the focus is on its way back go on too.
+      return handed_back_;
     });
   }
   Result<bool> is_visible() override { return ask<bool>([this] { return bool(gtk_widget_get_visible(window_)); }); }
@@ -567,10 +565,35 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   int scale() const { return gtk_widget_get_scale_factor(window_); }
 
   // The card's keyboard: taken now, from whichever window had it.
+  // Takes the focus once the user has paused for `after_idle` (at once when
+  // they have); each key or pointer move starts the pause afresh.
+  void take_focus_after_pause(std::chrono::milliseconds after_idle) {
+    stop_waiting_for_idle();
+    if (input_idle_for(after_idle)) return take_focus_now();
+    // Else it asks the server while it shows.
+    idle_needed_ = after_idle;
+    auto* self = new std::weak_ptr<GtkWindowHandle>(weak_from_this());
+    idle_wait_ = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kIdlePollMs,
+        [](gpointer data) -> gboolean {
+          auto handle = static_cast<std::weak_ptr<GtkWindowHandle>*>(data)->lock();
+          if (!handle || handle->window_ == nullptr) return G_SOURCE_REMOVE;
+          if (!gtk_widget_get_visible(handle->window_)) {
+            handle->idle_wait_ = 0;
+            return G_SOURCE_REMOVE;
+          }
+          if (!handle->input_idle_for(handle->idle_needed_)) return G_SOURCE_CONTINUE;
+          handle->idle_wait_ = 0;
+          handle->take_focus_now();
+          return G_SOURCE_REMOVE;
+        },
+        self, [](gpointer data) { delete static_cast<std::weak_ptr<GtkWindowHandle>*>(data); });
+  }
   void take_focus_now() {
     GdkDisplay* display = gtk_widget_get_display(window_);
     if (const auto focused = x11_focused_window(display); focused != x11_window_of(window_)) focus_before_ = focused;
     lent_focus_ = true;
+    handed_back_ = false;
     gtk_window_set_accept_focus(GTK_WINDOW(window_), TRUE);
     // A time of now, not of the user's last input elsewhere: the window
     // manager's focus-stealing guard lets a window asked for now have it.
@@ -656,6 +679,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
   std::optional<Theme> theme_;  // nothing: the system's
   // Set while a card has taken the focus it never takes otherwise, with the window that had it before.
   bool lent_focus_ = false;
+  bool handed_back_ = false;  // gave the focus it took back to the user's window (hand_focus_back)
   std::optional<unsigned long> focus_before_;
   std::optional<GdkRGBA> view_background_;  // set by set_background_color
   std::optional<LogicalSize> min_size_;  // the minimum the window was given, fitted to the screen

@@ -104,11 +104,16 @@ std::size_t X11UnicodeKeyboard::type_units(std::u16string_view units) {
   std::vector<std::size_t> unit_counts;
   const std::vector<char32_t> points = code_points(units, unit_counts);
   std::map<KeySym, KeyCode> bound;  // this batch's spare bindings
+  // A key the user holds (the one they typed this very character with) would
+  // only repeat: its character goes through a spare code instead.
+  char held[32] = {};
+  XQueryKeymap(display, held);
+  const auto is_held = [&held](KeyCode code) { return (held[code / 8] & (1 << (code % 8))) != 0; };
   std::size_t typed_units = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
     const KeySym sym = keysym_for(points[i]);
     KeyCode code = 0;
-    if (auto plain = parts_->plain.find(sym); plain != parts_->plain.end()) {
+    if (auto plain = parts_->plain.find(sym); plain != parts_->plain.end() && !is_held(plain->second)) {
       code = plain->second;
     } else if (auto it = bound.find(sym); it != bound.end()) {
       code = it->second;

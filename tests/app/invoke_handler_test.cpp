@@ -91,7 +91,7 @@ TEST_F(Dispatch, ShowMainWindowBringsItForwardOrNamesTheMissingWindow) {
 
 TEST(CommandTable, HoldsTheWholeProtocol) {
   const auto table = command_table();
-  EXPECT_EQ(table.size(), 163u);
+  EXPECT_EQ(table.size(), 164u);
   size_t sync = 0, no_args = 0;
   for (const CommandEntry& entry : table) {
     EXPECT_GE(entry.name.size(), 6u);

@@ -56,6 +56,40 @@ TEST_F(NotificationFixture, OnlyTheApprovalCardTakesTheFocus) {
   for (const std::string& request : card->requests()) EXPECT_NE(request, "set_focus");
 }
 
+// A key typed into the card that took the keyboard goes on to the window the
+// user was in: the card lets the keyboard go first, then the text is typed.
+TEST_F(NotificationFixture, TypedTextGoesOnOnlyFromACardThatTookTheKeyboard) {
+  auto card = windows->fake_window("notification");
+  std::vector<std::string> typed;
+  auto pass = [&](std::string text) {
+    auto task = runtime.spawn(pass_key_on(*windows, std::move(text), [&](std::string_view text) -> Result<void> {
+      EXPECT_FALSE(card->focused());  // typed into the user's window, never into the card
+      typed.emplace_back(text);
+      return {};
+    }));
+    runtime.run_until_idle();
+    return std::move(task).join().value();
+  };
+  ASSERT_TRUE(card->show());  // a hint, which never takes the keyboard
+  EXPECT_EQ(test::error_of(pass("o")), "The card has not had the keyboard: nothing to pass on");
+  ASSERT_TRUE(card->hide());
+
+  ASSERT_TRUE(present("agent-approval", R"({"approvalId":"a-1","tool":"http_request","address":"https://x.example"})"));
+  ASSERT_TRUE(card->focused());
+  EXPECT_TRUE(pass("o"));
+  EXPECT_TRUE(pass("k 好"));  // keys that came while the keyboard was on its way back
+  EXPECT_EQ(typed, (std::vector<std::string>{"o", "k 好"}));
+  EXPECT_TRUE(card->visible());
+
+  for (const std::string& text : std::vector<std::string>{"", "\n", "a\x7f", std::string(33, 'a'), "\xff"})
+    EXPECT_EQ(test::error_of(pass(text)), text == "\xff" ? "The text to pass on is not UTF-8"
+                                                          : "Only a few plain characters are passed on")
+        << text;
+  ASSERT_TRUE(hide_notification(*windows));
+  EXPECT_EQ(test::error_of(pass("o")), "The card has not had the keyboard: nothing to pass on");
+  EXPECT_EQ(typed.size(), 2u);
+}
+
 TEST_F(NotificationFixture, AHintNeverTakesTheFocus) {
   ASSERT_TRUE(present("warning", std::nullopt));
   auto card = windows->fake_window("notification");

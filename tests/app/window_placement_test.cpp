@@ -81,8 +81,10 @@ TEST(WindowPlacement, ACardThatAsksStandsClearOfTheFocusedWindow) {
       {"a window on the right half: beside it", {430, 488}, platform::PhysicalRect{{640, 0}, {640, 760}}, {212, 488}},
       {"a tall chat window in the middle: the corner that covers least", {430, 488},
        platform::PhysicalRect{{350, 40}, {770, 700}}, {0, 0}},
-      {"a window over the whole work area: where it would go", {430, 488}, platform::PhysicalRect{{0, 0}, {1280, 760}},
-       {430, 488}},
+      {"a window over the whole work area: its top, away from where it is typed into", {430, 488},
+       platform::PhysicalRect{{0, 0}, {1280, 760}}, {430, 0}},
+      {"a chat window with room at its sides but not for the card: a top corner, clear of its composer", {430, 488},
+       platform::PhysicalRect{{90, 50}, {1100, 700}}, {860, 0}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(notification_position_clear_of(c.preferred, {420, 241}, {{0, 0}, {1280, 760}}, c.focused, 8), c.expected)

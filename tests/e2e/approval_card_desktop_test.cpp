@@ -183,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, ApprovalCardDesktop, ::testing::Values(Screen{
 
 // On 1280 x 800 the user works in a field that stands where a card would
 // go. Typing into it as a card comes up: every key reaches the field and
-// the card takes the keyboard only once they pause. A click into the field,
+// the card takes the keyboard only once they pause; what they type on after
+// that still reaches the field. A click into the field,
 // and one on 允许 itself, as the next card comes up: neither answers it.
 struct ApprovalCardWhileWorking : ApprovalCardDesktop {};
 
@@ -223,6 +224,12 @@ TEST_P(ApprovalCardWhileWorking, WhatTheUserTypesOrClicksAsACardComesUpNeitherAn
   const auto allow = test::wait_for_control(app, "approval-allow", from);
   ASSERT_TRUE(allow) << app.output();
   ASSERT_TRUE(test::wait_for_control(app, "approval-deny", from, /*focused=*/true)) << app.output();
+  // The user types on, into the card that now has the keyboard: the keys
+  // reach the field, and the card takes the keyboard again at their next pause.
+  const std::size_t typed_on_from = app.output().size();
+  ASSERT_NO_FATAL_FAILURE(test::xdotool("keydown o sleep 0.11 keyup o sleep 0.14 keydown k sleep 0.1 keyup k"));
+  EXPECT_EQ(field.text_when(typed + "ok"), typed + "ok") << app.output();
+  ASSERT_TRUE(test::wait_for_control(app, "approval-deny", typed_on_from, /*focused=*/true)) << app.output();
   EXPECT_TRUE(collected().empty());
   const std::size_t second_from = app.output().size();
   const std::string unarmed = "[ControlProbe] approval-allow not ready: disabled";

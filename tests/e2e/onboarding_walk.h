@@ -59,11 +59,20 @@ inline void activate_main_window(RunningChild& app) {
       << "the main window did not take the keyboard within 60 s; " << windows() << app.output();
 }
 
+inline constexpr const char* kStepShown = "[Onboarding] Step ";
+
 // Waits for step `index` of the flow, then presses `keys` in the main window.
 inline void onboarding_step(RunningChild& app, int index, const std::string& name, const std::string& keys) {
   using namespace std::chrono_literals;
   const std::string shown = "[Onboarding] Step " + std::to_string(index) + " (" + name + ") shown";
   ASSERT_TRUE(app.wait_for_output(shown, 60s)) << app.output();
+  // Each step is shown once and in turn: a key that reached the page more
+  // than once (or early) took it past the step the walk is at.
+  std::size_t steps_shown = 0;
+  for (auto at = app.output().find(kStepShown); at != std::string::npos; at = app.output().find(kStepShown, at + 1)) {
+    ++steps_shown;
+  }
+  ASSERT_EQ(steps_shown, static_cast<std::size_t>(index) + 1) << "the page is past step " << index << ":\n" << app.output();
   press_keys(keys);
 }
 

@@ -74,6 +74,14 @@ std::vector<double> heard_seconds(const std::vector<std::int16_t>& samples) {
   return heard;
 }
 
+// The monitor's raw recording at `path` (s16le, mono).
+std::vector<std::int16_t> read_samples(const fs::path& path) {
+  const std::string bytes = test::read_file(path);
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
 TEST(RecordingPlayback, TheLastSecondIsHeardAndTheStreamIsReleased) {
   test::PulseServer pulse;  // first: the web process finds the server through PULSE_SERVER
   ASSERT_TRUE(pulse.ready()) << "cannot start PulseAudio";
@@ -105,7 +113,11 @@ TEST(RecordingPlayback, TheLastSecondIsHeardAndTheStreamIsReleased) {
   ASSERT_TRUE(page.click("document.querySelector('" + card + " .history-menu button')"));
   ASSERT_TRUE(page.click(test::WebKitDesktop::button(card + " .popup-menu", "播放录音")));
   ASSERT_TRUE(page.wait_for("document.querySelector('" + card + ".playing')", 60s));
-  ASSERT_TRUE(page.wait_for("!document.querySelector('" + card + ".playing')", 30s));
+  // Not seen to end: whether the sound itself stopped short (its stream held,
+  // corked or starved) or played out while the page missed its end.
+  ASSERT_TRUE(page.wait_for("!document.querySelector('" + card + ".playing')", 30s))
+      << "the sound server's streams:\n" << test::run_command("pactl list sink-inputs") << "the tones heard so far (s): "
+      << testing::PrintToString(heard_seconds(read_samples(heard)));
 
   // Ended: the web process lets go of its stream.
   const auto streams = [] { return test::run_command("pactl list short sink-inputs"); };
@@ -115,10 +127,7 @@ TEST(RecordingPlayback, TheLastSecondIsHeardAndTheStreamIsReleased) {
   page.windows->run_until([&] { return recorded() >= at_end + kRate; }, 60s);
   recorder.stop(SIGTERM, 5s);
 
-  const std::string bytes = test::read_file(heard);
-  std::vector<std::int16_t> monitor(bytes.size() / 2);
-  std::memcpy(monitor.data(), bytes.data(), monitor.size() * 2);
-  const auto seconds = heard_seconds(monitor);
+  const auto seconds = heard_seconds(read_samples(heard));
   // WebKitGTK's output may drop part of the first second while its stream
   // starts; what this test holds is the end.
   EXPECT_GE(seconds[0], 1.0) << "the first tone";

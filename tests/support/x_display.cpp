@@ -154,7 +154,10 @@ void XDisplay::start(std::vector<std::string> server, bool with_window_manager) 
   if (!ensure_session_bus()) return;
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return;
-  server.insert(server.end(), {"-displayfd", std::to_string(pipe_fds[1]), "-nolisten", "tcp", "-noreset"});
+  // -r: no key auto-repeat. A tap a starved machine holds past the repeat
+  // delay (660 ms) would otherwise come as several presses, and a Return
+  // would go on through more than the one step it was sent for.
+  server.insert(server.end(), {"-displayfd", std::to_string(pipe_fds[1]), "-nolisten", "tcp", "-noreset", "-r"});
   xvfb_ = spawn([&] {
     close(pipe_fds[0]);
     // The X server stamps each key event when it reads it: starved by a busy

@@ -71,6 +71,7 @@ constexpr auto kDeclared = std::to_array<CommandEntry>({
     command<show_notification_window>("show_notification_window"),
     command<hide_notification_window>("hide_notification_window"),
     command<fit_notification_window>("fit_notification_window"),
+    command<pass_key_on>("pass_key_on"),
     command<hide_agent_log_window>("hide_agent_log_window"),
     command<set_app_theme>("set_app_theme"),
     command<set_window_chrome_dim>("set_window_chrome_dim"),

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/dictation/dictation_runtime.h"
 #include "app/log_target.h"
 #include "app/shell/edition_info.h"
 #include "app/shell/main_window.h"
@@ -14,6 +15,7 @@
 #include "core/runtime/main_thread.h"
 #include "core/system_error.h"
 #include "core/text.h"
+#include "dictation/output/text_output.h"
 #include "log/log.h"
 #include "platform/app_identity.h"
 #include "platform/window_table.h"
@@ -121,6 +123,14 @@ Task<void> hide_notification_window(CommandCall call) {
 
 Task<void> fit_notification_window(CommandCall call, FitArgs args) {
   co_return co_await windows::fit_notification(call.app().windows, args.height);
+}
+
+Task<void> pass_key_on(CommandCall call, PassKeyArgs args) {
+  AppHandle& app = call.app();
+  auto dictation = app.states.dictation.get();
+  if (!dictation) co_return fail("Typing is unavailable on this desktop");
+  auto type = [dictation](std::string_view text) -> Result<void> { return dictation->services().output.type_text_unicode(text); };
+  co_return co_await windows::pass_key_on(app.windows, std::move(args.text), type);
 }
 
 Task<void> hide_agent_log_window(CommandCall call) {

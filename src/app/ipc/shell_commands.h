@@ -24,6 +24,10 @@ struct FitArgs {
   double height = 0;  // logical pixels
   static constexpr auto fields() { return std::tuple{arg_field("height", &FitArgs::height)}; }
 };
+struct PassKeyArgs {
+  std::string text;
+  static constexpr auto fields() { return std::tuple{arg_field("text", &PassKeyArgs::text)}; }
+};
 struct DimArgs {
   bool dim = false;
   static constexpr auto fields() { return std::tuple{arg_field("dim", &DimArgs::dim)}; }
@@ -48,6 +52,8 @@ Task<void> show_notification_window(CommandCall call, NotificationArgs args);
 Task<void> hide_notification_window(CommandCall call);
 // The approval card's window to the height of what it shows.
 Task<void> fit_notification_window(CommandCall call, FitArgs args);
+// What the user typed into the approval card, given on to the window they were typing in.
+Task<void> pass_key_on(CommandCall call, PassKeyArgs args);
 Task<void> hide_agent_log_window(CommandCall call);
 // Take their boolean and change nothing on this desktop.
 Task<void> set_window_chrome_dim(CommandCall call, DimArgs args);

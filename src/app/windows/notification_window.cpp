@@ -8,6 +8,7 @@
 #include "app/log_target.h"
 #include "app/windows/overlay_window.h"
 #include "app/windows/placement.h"
+#include "core/runtime/blocking.h"
 #include "core/runtime/main_thread.h"
 #include "core/runtime/time.h"
 #include "core/text.h"
@@ -35,6 +36,11 @@ constexpr double kMinCardHeight = 120;
 constexpr double kMaxCardHeight = 720;
 // A card that asks takes the keyboard only after this long without a key press or pointer move.
 constexpr std::chrono::milliseconds kTypingPause{1000};
+// The most characters passed on at once: what a user types while the focus goes back.
+constexpr std::size_t kMaxPassedChars = 32;
+// How long a passed key waits for the window manager to move the focus back.
+constexpr std::chrono::milliseconds kFocusBackPoll{10};
+constexpr int kFocusBackPolls = 50;
 // Logical pixels kept between a card that asks and the window the user works in.
 constexpr double kClearOfFocusGap = 8;
 
@@ -156,7 +162,10 @@ platform::PhysicalPosition notification_position_clear_of(platform::PhysicalPosi
   int64_t least = overlap(first, card, f);
   for (const auto& candidate : candidates) {
     const platform::PhysicalPosition placed = within(candidate, card, work);
-    if (const int64_t covered = overlap(placed, card, f); covered < least) {
+    // On a tie the higher spot: a window's top holds its title and tool bars,
+    // its lower part where the user types (a chat's composer and its cards).
+    const int64_t covered = overlap(placed, card, f);
+    if (covered < least || (covered == least && placed.y < best.y)) {
       best = placed;
       least = covered;
     }
@@ -263,6 +272,32 @@ boost::asio::awaitable<Result<void>> present_notification(platform::WindowSystem
   }
   log::info(kLogTarget, "[Notification] Sent {} event", event.name);
   co_return Result<void>{};
+}
+
+boost::asio::awaitable<Result<void>> pass_key_on(platform::WindowSystem& windows, std::string text,
+                                                 std::function<Result<void>(std::string_view)> type) {
+  if (!core::checked_utf8(text)) co_return fail("The text to pass on is not UTF-8");
+  const std::u32string chars = core::decode_chars(text);
+  const bool plain = std::none_of(chars.begin(), chars.end(), [](char32_t c) { return c < 0x20 || c == 0x7F; });
+  if (chars.empty() || chars.size() > kMaxPassedChars || !plain) co_return fail("Only a few plain characters are passed on");
+  auto card = windows.window(platform::kNotificationWindow);
+  if (!card) co_return fail("Notification window not found");
+  auto hand_back = [&card] { return card->hand_focus_back(kTypingPause); };
+  auto handed = co_await core::runtime::on_main_thread(windows.main_thread(), hand_back);
+  if (!handed) co_return fail("The card could not give the keyboard back: " + handed.error());
+  if (!*handed) co_return fail("The card has not had the keyboard: nothing to pass on");
+  // The window manager moves the focus in its own time; the text waits for it, briefly.
+  auto card_focused = [&card] { return card->is_focused(); };
+  for (int polls = 0;; ++polls) {
+    auto focused = co_await core::runtime::on_main_thread(windows.main_thread(), card_focused);
+    if (!focused) co_return fail(focused.error());
+    if (!*focused) break;
+    if (polls == kFocusBackPolls) co_return fail("The card kept the keyboard: the text was not passed on");
+    co_await core::runtime::sleep(kFocusBackPoll);
+  }
+  auto typed = co_await core::runtime::spawn_blocking([&type, &text] { return type(text); });
+  if (typed) log::info(kLogTarget, "[Notification] Passed {} typed characters on", chars.size());
+  co_return typed;
 }
 
 Result<void> hide_notification(platform::WindowSystem& windows) {

@@ -4,6 +4,7 @@
 // and shows it; the page renders the card for the kind's event, which goes to
 // the window "notification" alone.
 #include <boost/asio/awaitable.hpp>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,7 @@ platform::PhysicalPosition notification_position(platform::PhysicalPosition over
 // Where a card that asks the user goes: `preferred`, moved whole into the
 // `work` area, unless it would stand over `focused` (the window the user
 // works in); then the spot beside that window, or else in a corner of the
-// work area, that covers least of it (the first such spot on a tie). All
+// work area, that covers least of it (the highest such spot on a tie). All
 // in physical pixels; `gap`: the space kept from the focused window.
 platform::PhysicalPosition notification_position_clear_of(platform::PhysicalPosition preferred, platform::PhysicalSize card,
                                                           const platform::PhysicalRect& work,
@@ -49,6 +50,14 @@ boost::asio::awaitable<Result<void>> present_notification(platform::WindowSystem
 // pixels tall (within the screen's work area), placed above the overlay
 // again, clear of the window the user works in.
 boost::asio::awaitable<Result<void>> fit_notification(platform::WindowSystem& windows, double height);
+
+// Text the user typed into the card that asks, which takes the keyboard only
+// while they pause: the card gives the keyboard back to the window they were
+// in and, once that window has it, `type` types the text there. Only plain
+// characters (no control ones, at most a few), and only while the card has
+// taken the keyboard since it was shown; else nothing is typed.
+boost::asio::awaitable<Result<void>> pass_key_on(platform::WindowSystem& windows, std::string text,
+                                                 std::function<Result<void>(std::string_view)> type);
 
 // Hides the card (it is reused for the next one).
 Result<void> hide_notification(platform::WindowSystem& windows);

@@ -15,6 +15,8 @@
 // After the project headers: X's macros clash with their names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace orvane::dictation {
 namespace {
@@ -152,6 +154,25 @@ TEST(X11UnicodeKeyboardTest, TypesCharactersNoKeyProduces) {
   const std::u16string text = u"aé中\U0001F600";
   EXPECT_EQ((*typing)->type_units(text), text.size());
   EXPECT_EQ(target.received(4), U"aé中\U0001F600");
+}
+
+// The character of a key the user still holds (they typed it into a card
+// that hands it on): pressing that key again would only repeat it.
+TEST(X11UnicodeKeyboardTest, TypesTheCharacterOfAKeyTheUserHolds) {
+  auto typing = platform::linux_desktop::X11UnicodeKeyboard::open();
+  ASSERT_TRUE(typing.has_value()) << typing.error();
+  TypingTarget target;
+  ASSERT_TRUE(target.focus());
+  Display* user = XOpenDisplay(nullptr);
+  ASSERT_NE(user, nullptr);
+  const KeyCode a = XKeysymToKeycode(user, XK_a);
+  XTestFakeKeyEvent(user, a, True, CurrentTime);
+  XSync(user, False);
+  ASSERT_EQ(target.received(1), U"a");
+  EXPECT_EQ((*typing)->type_units(u"ab"), 2u);
+  EXPECT_EQ(target.received(3), U"aab");
+  XTestFakeKeyEvent(user, a, False, CurrentTime);
+  XCloseDisplay(user);
 }
 
 }  // namespace

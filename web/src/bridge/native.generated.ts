@@ -1188,6 +1188,7 @@ export interface Commands {
   open_screenshots_dir: { args: Record<string, never>; result: null };
   open_skills_dir: { args: { scope: string; }; result: null };
   open_total_recall_dir: { args: Record<string, never>; result: null };
+  pass_key_on: { args: { text: string; }; result: null };
   pause_global_hotkeys: { args: Record<string, never>; result: null };
   pause_model_download: { args: Record<string, never>; result: null };
   quit_app: { args: Record<string, never>; result: null };

@@ -287,6 +287,34 @@ describe('notification window approvals', () => {
     ]);
   });
 
+  it('passes the characters it does not use on to the window the user typed in, in order', async () => {
+    // The first hand-on waits for the test, as the native side waits for the focus to move back.
+    let release = () => undefined as void;
+    native.on('pass_key_on', () => new Promise<null>((resolve) => (release = () => resolve(null))));
+    await mount();
+    await send('show-agent-approval-notification', request('a-1'));
+    // Typed as the card took the keyboard: "ok 好", a plain Backspace, Ctrl+S and space.
+    const kept: boolean[] = [];
+    for (const [key, more] of [
+      ['o', {}],
+      ['k', {}],
+      ['Backspace', {}],
+      ['s', { ctrlKey: true }],
+      ['好', {}],
+      [' ', {}],
+      ['K', { shiftKey: true }],
+    ] as const)
+      kept.push(await press(key, more));
+    expect(kept.every(Boolean)).toBe(true);  // nothing acts in the card meanwhile
+    expect(native.callsOf('pass_key_on')).toEqual([{ text: 'o' }]);
+    await act(async () => {
+      release();
+      await settle();
+    });
+    expect(native.callsOf('pass_key_on')).toEqual([{ text: 'o' }, { text: 'k好K' }]);
+    expect(answers()).toEqual([]);
+  });
+
   it('shows the start of the body whatever headers come before it', async () => {
     await mount();
     const headers = 'Content-Type: application/json\nX-Client: orvane\nX-Request-Id: 7f3a';

@@ -2,6 +2,7 @@ import { useEffect, useLayoutEffect, useRef, useState, type SyntheticEvent } fro
 import { invoke } from '../../bridge/bridge';
 import { t, type TranslationKey } from '../../i18n/translate';
 import type { ApprovalRequest } from './payloads';
+import { passedText, usePassKeyOn } from './pass-key-on';
 import { useArming } from './use-arming';
 
 const FIT_TRIES = 3;
@@ -39,6 +40,7 @@ export function ApprovalCard({
   const body = useRef<HTMLParagraphElement>(null);
 
   const { armed, keysArmed, noteKeyPress, notePointerPress, pressAnswers } = useArming(approval);
+  const passKeyOn = usePassKeyOn();
   const answer = (approved: boolean) => (event: SyntheticEvent) => {
     event.preventDefault();
     if (pressAnswers()) onAnswer(approved);
@@ -115,8 +117,11 @@ export function ApprovalCard({
       if (event.key !== 'Tab' && event.code !== 'Tab') {
         // Only Return and space press the focused button: any other key (a
         // hotkey's press, the key the desktop sends to keep Alt from opening
-        // a menu) does nothing here.
-        if (event.key !== 'Enter' && event.key !== ' ') event.preventDefault();
+        // a menu) does nothing here; a character goes on to the window the
+        // user was typing in.
+        event.preventDefault();
+        const text = passedText(event);
+        if (text !== null) passKeyOn(text);
         return;
       }
       if (!card.current) return;
@@ -128,7 +133,7 @@ export function ApprovalCard({
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [onAnswer, keysArmed, noteKeyPress]);
+  }, [onAnswer, keysArmed, noteKeyPress, passKeyOn]);
 
   const waitingToArm = armed ? undefined : true;
   return (
