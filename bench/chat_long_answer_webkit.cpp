@@ -123,6 +123,19 @@ orvane::test::HttpReply answer_stream(const std::vector<std::string>& characters
   return orvane::test::HttpReply::sse(events, gap);
 }
 
+// A request that asks for no stream (the summary that keeps a long
+// conversation inside the model's window) gets a short completion, as a
+// model would write it: given the answer's stream at its pace, it ran into
+// the app's minute for a model call before every turn after the third.
+std::optional<orvane::test::HttpReply> summary_for_unstreamed_requests(const orvane::test::RecordedRequest& request) {
+  const json body = json::parse(request.body, nullptr, false);
+  if (!body.is_object() || body.value("stream", false)) return std::nullopt;
+  return orvane::test::HttpReply::json(json{{"id", "s"}, {"object", "chat.completion"}, {"model", "gpt-test"},
+                                            {"choices", {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", "- User asked for long answers."}}},
+                                                          {"finish_reason", "stop"}}}}}
+                                           .dump());
+}
+
 // Resident memory in MB of `pid`, or of its descendants (the web processes) with `children`.
 double resident_mb(pid_t pid, bool children) {
   const auto rss_of = [](pid_t one) {
@@ -214,6 +227,7 @@ struct Session {
       state.SkipWithError("xcompmgr took no hold of the screen");
       return false;
     }
+    model.set_gate(summary_for_unstreamed_requests);
     desktop.write_config(model.url("/v1"));
     std::string why;
     if (!desktop.start(why)) {

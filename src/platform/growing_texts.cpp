@@ -1,6 +1,7 @@
 #include "platform/growing_texts.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace orvane::platform {
 
@@ -9,10 +10,15 @@ namespace growing_texts {
 std::string held_key(const PageEvent& event) { return event.name + '\n' + event.grows; }
 
 // How many bytes `a` and `b` share from their start, ending on a character's first byte.
+// Whole blocks go through memcmp, the block that differs byte by byte: a
+// byte loop over a long answer's text every frame took a third of the time
+// the app spent handing a paced answer to its page.
 std::size_t shared_start(std::string_view a, std::string_view b) {
+  constexpr std::size_t kBlock = 4096;
   const std::size_t most = std::min(a.size(), b.size());
-  const auto differ = std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(most), b.begin());
-  std::size_t shared = static_cast<std::size_t>(differ.first - a.begin());
+  std::size_t shared = 0;
+  while (shared + kBlock <= most && std::memcmp(a.data() + shared, b.data() + shared, kBlock) == 0) shared += kBlock;
+  while (shared < most && a[shared] == b[shared]) ++shared;
   while (shared > 0 && shared < b.size() && (static_cast<unsigned char>(b[shared]) & 0xC0) == 0x80) --shared;
   return shared;
 }

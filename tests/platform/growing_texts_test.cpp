@@ -64,6 +64,34 @@ TEST(GrowingTexts, APageThatPutsThePiecesTogetherGetsEveryWholeTextAlsoWhenARepl
   EXPECT_EQ(page.last_sent, R"( us"})") << "only what is new crosses";
 }
 
+// Texts of several kilobytes, where the shared start is found block by block.
+TEST(GrowingTexts, ALongTextCrossesFromWhereItStopsMatchingAlsoAcrossACharacterAtABlocksEnd) {
+  GrowingTexts growing;
+  Page page;
+  const std::string run(9000, 'x');
+  // The event's JSON begins {"type":"assistant_delta","text":" (34 bytes): 4060 letters put
+  // the first two bytes of a three-byte character at the end of the payload's first 4 KB.
+  const std::string edge(4060, 'y');
+  const struct {
+    std::string text;
+    std::string sent;  // what crosses, the payload's end included
+  } cases[] = {
+      {run + "tail", ""},
+      {run + "tailing", R"(ing"})"},
+      {run.substr(0, 8200) + "X" + run.substr(8201) + "tailing", "X" + run.substr(8201) + R"(tailing"})"},
+      {edge + "中 end", ""},
+      {edge + "丰 end", R"(丰 end"})"},  // 丰 shares 中's first two bytes
+  };
+  for (const auto& one : cases) {
+    const PageEvent event = delta(one.text);
+    const PageEventWire wire = growing.wire_form("main", event, event.payload());
+    EXPECT_EQ(page.take(event, wire)["text"], one.text) << one.sent;
+    if (!one.sent.empty()) {
+      EXPECT_EQ(page.last_sent, one.sent);
+    }
+  }
+}
+
 TEST(GrowingTexts, EachWindowAndEachLoadOfAPageStartsWithTheWholePayload) {
   GrowingTexts growing;
   const PageEvent first = delta("Hello");
