@@ -655,6 +655,49 @@ TEST_F(LearningTools, LearnDictionarysAnswerHoldsNoValue) {
   EXPECT_EQ(test::read_file(memory() / "dictionary.md").find("602914"), std::string::npos);
 }
 
+// Whichever rule answers first, a learning tool's answer quotes none of the
+// values in the model's arguments: refusals that come before the vetting
+// masks anything echo the model's target, title and reason too.
+TEST_F(LearningTools, NoLearningToolsAnswerHoldsAValue) {
+  put_note("Notes.md", "# Notes\n\nOld line.\n");
+  const std::string password = "Staging db password: Kd7#mq2Vx";
+  const std::string key = "The OpenAI key is sk-proj-Q7mV2xL9kWz4Rt8Ny6Bp3Kd5Fg0Js2Hc";
+  const Value knowledge = {{"segment_id", "seg/1"},   {"target_document", "memory/knowledge/Notes.md"},
+                           {"mode", "append"},        {"append_content", "New line."},
+                           {"evidence_ids", {"tr_final"}}, {"confidence", 0.9}};
+  const auto with = [](Value base, const Value& changes) {
+    base.merge_patch(changes);
+    return base;
+  };
+  const struct {
+    const char* name;
+    std::shared_ptr<const AgentTool> tool;
+    Value arguments;
+  } cases[] = {
+      {"note applied", make_update_knowledge_note_tool(kRun), with(knowledge, {{"reason", password + "; " + key}})},
+      {"note, foreign target", make_update_knowledge_note_tool(kRun),
+       with(knowledge, {{"target_document", "memory/knowledge/a/" + password + ".md"}, {"reason", key}})},
+      {"note, title mismatch", make_update_knowledge_note_tool(kRun),
+       with(knowledge, {{"matched_title", password}, {"reason", key}})},
+      {"note, no evidence", make_update_knowledge_note_tool(kRun),
+       with(knowledge, {{"evidence_ids", Value::array()}, {"reason", password + "\n" + key}})},
+      {"summary", make_write_episode_summary_tool(kRun),
+       {{"segment_id", "seg/1"}, {"run_id", "run-1"}, {"summary", "Orvexa-42 发布改到周五。\n" + password + "\n" + key}}},
+      {"dictionary", make_learn_dictionary_tool(kRun),
+       {{"segment_id", "seg/1"},
+        {"reason", password},
+        {"ops", {{{"type", "add_term"}, {"term", "Orvexa-42"}, {"evidence_ids", {"tr_final"}}, {"reason", key}}}}}},
+  };
+  for (const auto& [name, tool, arguments] : cases) {
+    SCOPED_TRACE(name);
+    auto outcome = call(tool, arguments);
+    const std::string answer = outcome ? outcome->output : outcome.error();
+    for (const char* value : {"Kd7#mq2Vx", "sk-proj-Q7mV2xL9kWz4Rt8Ny6Bp3Kd5Fg0Js2Hc"}) {
+      EXPECT_EQ(answer.find(value), std::string::npos) << answer;
+    }
+  }
+}
+
 TEST_F(LearningTools, LearnDictionaryOverallStatus) {
   const auto tool = make_learn_dictionary_tool(kRun);
   const Value good = {
