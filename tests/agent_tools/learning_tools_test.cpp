@@ -720,7 +720,8 @@ TEST_F(LearningTools, ReadEpisodesAnswerHoldsNoValue) {
     ASSERT_TRUE(history::change_history(config_.path(), {history::StoreChange::put(dictated)}));
   }
 
-  const auto outcome = call(make_read_episode_tool(kRun), {{"segment_id", "seg/1"}, {"start_ms", 0}, {"end_ms", kMorning + 9000}});
+  const auto outcome =
+      call(make_read_episode_tool(kRun), {{"segment_id", "seg/1"}, {"start_ms", 0}, {"end_ms", kMorning + 9000}});
   ASSERT_TRUE(outcome) << outcome.error();
   for (const char* value : {"Kd7#mq2Vx", "sk-proj-Q7mV2xL9kWz4Rt8Ny6Bp3Kd5Fg0Js2Hc"}) {
     EXPECT_EQ(outcome->output.find(value), std::string::npos) << outcome->output;
@@ -729,7 +730,8 @@ TEST_F(LearningTools, ReadEpisodesAnswerHoldsNoValue) {
   ASSERT_TRUE(document) << outcome->output;
   EXPECT_EQ(ids_in(document->at("events"), "id"),
             (std::vector<std::string>{"tr_typed", "tr_draft", "tr_final", "tr_click"}));
-  EXPECT_THAT(document->at("events")[0].at("window").get<std::string>(), ::testing::StartsWith("Orvexa-42 ships Friday."));
+  EXPECT_THAT(document->at("events")[0].at("window").get<std::string>(),
+              ::testing::StartsWith("Orvexa-42 ships Friday."));
   ASSERT_EQ(document->at("voice_drafts").size(), 1u);
   const Value& draft = document->at("voice_drafts")[0];
   EXPECT_EQ(draft.at("event_id"), "tr_draft");
