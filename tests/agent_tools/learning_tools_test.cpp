@@ -15,6 +15,8 @@
 #include "agent/parameter_schema.h"
 #include "core/runtime/runtime.h"
 #include "core/text.h"
+#include "history/live_store.h"
+#include "history/store.h"
 #include "json/read_write.h"
 #include "memory/storage/learning_history.h"
 #include "support/files.h"
@@ -653,6 +655,88 @@ TEST_F(LearningTools, LearnDictionarysAnswerHoldsNoValue) {
   for (const char* value : {"583 204", "602914", "Kq7#vm2Rx9x"}) EXPECT_EQ(answer.find(value), std::string::npos) << answer;
   EXPECT_EQ(result.at("status"), "rejected");
   EXPECT_EQ(test::read_file(memory() / "dictionary.md").find("602914"), std::string::npos);
+}
+
+// Whichever rule answers first, a learning tool's answer quotes none of the
+// values in the model's arguments: refusals that come before the vetting
+// masks anything echo the model's target, title and reason too.
+TEST_F(LearningTools, NoLearningToolsAnswerHoldsAValue) {
+  put_note("Notes.md", "# Notes\n\nOld line.\n");
+  const std::string password = "Staging db password: Kd7#mq2Vx";
+  const std::string key = "The OpenAI key is sk-proj-Q7mV2xL9kWz4Rt8Ny6Bp3Kd5Fg0Js2Hc";
+  const Value knowledge = {{"segment_id", "seg/1"},   {"target_document", "memory/knowledge/Notes.md"},
+                           {"mode", "append"},        {"append_content", "New line."},
+                           {"evidence_ids", {"tr_final"}}, {"confidence", 0.9}};
+  const auto with = [](Value base, const Value& changes) {
+    base.merge_patch(changes);
+    return base;
+  };
+  const struct {
+    const char* name;
+    std::shared_ptr<const AgentTool> tool;
+    Value arguments;
+  } cases[] = {
+      {"note applied", make_update_knowledge_note_tool(kRun), with(knowledge, {{"reason", password + "; " + key}})},
+      {"note, foreign target", make_update_knowledge_note_tool(kRun),
+       with(knowledge, {{"target_document", "memory/knowledge/a/" + password + ".md"}, {"reason", key}})},
+      {"note, title mismatch", make_update_knowledge_note_tool(kRun),
+       with(knowledge, {{"matched_title", password}, {"reason", key}})},
+      {"note, no evidence", make_update_knowledge_note_tool(kRun),
+       with(knowledge, {{"evidence_ids", Value::array()}, {"reason", password + "\n" + key}})},
+      {"summary", make_write_episode_summary_tool(kRun),
+       {{"segment_id", "seg/1"}, {"run_id", "run-1"}, {"summary", "Orvexa-42 发布改到周五。\n" + password + "\n" + key}}},
+      {"dictionary", make_learn_dictionary_tool(kRun),
+       {{"segment_id", "seg/1"},
+        {"reason", password},
+        {"ops", {{{"type", "add_term"}, {"term", "Orvexa-42"}, {"evidence_ids", {"tr_final"}}, {"reason", key}}}}}},
+  };
+  for (const auto& [name, tool, arguments] : cases) {
+    SCOPED_TRACE(name);
+    auto outcome = call(tool, arguments);
+    const std::string answer = outcome ? outcome->output : outcome.error();
+    for (const char* value : {"Kd7#mq2Vx", "sk-proj-Q7mV2xL9kWz4Rt8Ny6Bp3Kd5Fg0Js2Hc"}) {
+      EXPECT_EQ(answer.find(value), std::string::npos) << answer;
+    }
+  }
+}
+
+// The episode's own texts come back masked one by one: a window title the
+// user typed into and the dictation pasted at a voice event, each holding a
+// password and a key beside the product's name.
+TEST_F(LearningTools, ReadEpisodesAnswerHoldsNoValue) {
+  const std::string password = "Staging db password: Kd7#mq2Vx";
+  const std::string key = "The OpenAI key is sk-proj-Q7mV2xL9kWz4Rt8Ny6Bp3Kd5Fg0Js2Hc";
+  auto typed = event("tr_typed", 500, CaptureTrigger::typing_pause);
+  typed.window = "Orvexa-42 ships Friday. " + password + ". " + key;
+  store(typed);
+  history::TranscriptionRecord dictated;
+  dictated.id = "rec-1";
+  dictated.text = "Orvexa-42 发布改到周五。" + password + "\n" + key;
+  dictated.timestamp = (kMorning + 1000) / 1000;
+  dictated.status = "success";
+  dictated.record_type = "voice_input";
+  {
+    std::lock_guard lock(history::history_store_lock());
+    ASSERT_TRUE(history::change_history(config_.path(), {history::StoreChange::put(dictated)}));
+  }
+
+  const auto outcome =
+      call(make_read_episode_tool(kRun), {{"segment_id", "seg/1"}, {"start_ms", 0}, {"end_ms", kMorning + 9000}});
+  ASSERT_TRUE(outcome) << outcome.error();
+  for (const char* value : {"Kd7#mq2Vx", "sk-proj-Q7mV2xL9kWz4Rt8Ny6Bp3Kd5Fg0Js2Hc"}) {
+    EXPECT_EQ(outcome->output.find(value), std::string::npos) << outcome->output;
+  }
+  const auto document = json::parse(outcome->output);
+  ASSERT_TRUE(document) << outcome->output;
+  EXPECT_EQ(ids_in(document->at("events"), "id"),
+            (std::vector<std::string>{"tr_typed", "tr_draft", "tr_final", "tr_click"}));
+  EXPECT_THAT(document->at("events")[0].at("window").get<std::string>(),
+              ::testing::StartsWith("Orvexa-42 ships Friday."));
+  ASSERT_EQ(document->at("voice_drafts").size(), 1u);
+  const Value& draft = document->at("voice_drafts")[0];
+  EXPECT_EQ(draft.at("event_id"), "tr_draft");
+  EXPECT_EQ(draft.at("record_id"), "rec-1");
+  EXPECT_THAT(draft.at("draft_text").get<std::string>(), ::testing::StartsWith("Orvexa-42 发布改到周五。"));
 }
 
 TEST_F(LearningTools, LearnDictionaryOverallStatus) {

@@ -3,8 +3,9 @@
 // with Enter and goes to another program; the segment closes, a model
 // service on this machine, scripted as the learning agent, writes its
 // summary, and the episode ends "completed". Its first summary is nothing
-// but a token (refused), its second holds a key (masked): neither value is
-// in the app's log files or its console. A run cut short by a killed
+// but a token (refused), its second quotes the chat's product, password and
+// keys: the stored summary keeps the product and hides every value, and
+// neither summary's value is in the app's log files or its console. A run cut short by a killed
 // process is found at the next start and ends "failed" with its episode.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -24,7 +25,11 @@ using test::agent_reply;
 TEST_F(TotalRecallLearning, ASentMessageIsLearnedAfterTheUserLeavesAndAKilledRunFailsAtTheNextStart) {
   const std::string refused_token = "ghp_8Zk2Lq7Xv4Rt9Wm1Ny6Bp3Kd5Fg0Js2Hc7a";
   const std::string masked_key = "Xk9mQ2vL7pR4tW8y";
-  for (const std::string& summary : {refused_token, "用户在测试窗口里发了一条消息。\n新的 token 是 " + masked_key}) {
+  const std::string password = "Kd7#mq2Vx";
+  const std::string openai_key = "sk-proj-Q7mV2xL9kWz4Rt8Ny6Bp3Kd5Fg0Js2Hc";
+  const std::string chat = "Orvexa-42 ships Friday. Staging db password: " + password + ". The OpenAI key is " + openai_key;
+  const std::string quoting = "用户在测试窗口里说 Orvexa-42 改到周五发布。\n" + chat + "\n新的 token 是 " + masked_key;
+  for (const std::string& summary : {refused_token, quoting}) {
     model.on("POST", "/v1/chat/completions",
              test::HttpReply::json(agent_reply(
                  "", "write_episode_summary",
@@ -36,7 +41,7 @@ TEST_F(TotalRecallLearning, ASentMessageIsLearnedAfterTheUserLeavesAndAKilledRun
   ASSERT_NO_FATAL_FAILURE(start_beside_test_window(app));
 
   setenv("DISPLAY", outer.c_str(), 1);  // xdotool now types into the Xephyr window
-  ASSERT_NO_FATAL_FAILURE(type_and_send("see you at nine"));
+  ASSERT_NO_FATAL_FAILURE(type_and_send(chat));
   ASSERT_TRUE(stored("enter_send")) << events_text() << app->output();
 
   // Another program in front: the segment closes 10 to 20 s later and is learned.
@@ -48,6 +53,12 @@ TEST_F(TotalRecallLearning, ASentMessageIsLearnedAfterTheUserLeavesAndAKilledRun
   EXPECT_EQ((*learned)["closed_reason"], "app_leave_timeout");
   ASSERT_TRUE(learned->contains("run_id")) << learned->dump();
   EXPECT_EQ((*learned)["summary_uri"].get<std::string>().rfind("recall://summary/", 0), 0u) << learned->dump();
+  std::string summaries;
+  for (const auto& entry : std::filesystem::directory_iterator(root() / "agent" / "summaries"))
+    summaries += test::read_file(entry.path());
+  EXPECT_NE(summaries.find("Orvexa-42 改到周五发布"), std::string::npos) << summaries;
+  for (const std::string& value : {password, openai_key, masked_key})
+    EXPECT_EQ(summaries.find(value), std::string::npos) << summaries;
   std::size_t completed_runs = 0;
   for (const auto& [name, run] : runs())
     completed_runs += run["status"] == "completed" && run["run_id"] == (*learned)["run_id"];

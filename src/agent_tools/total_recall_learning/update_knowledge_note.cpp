@@ -11,6 +11,7 @@
 #include "json/read_write.h"
 #include "total_recall/learning/knowledge_vetting.h"
 #include "total_recall/learning/memory_write_outcomes.h"
+#include "total_recall/learning/outgoing_text.h"
 
 namespace orvane::agent {
 
@@ -42,6 +43,12 @@ TotalRecallLearningCandidate knowledge_candidate(UpdateKnowledgeNoteArgs args) {
 
 json::Value text_or_null(const std::optional<std::string>& text) { return text ? json::Value(*text) : json::Value(); }
 
+// The model's own words as the answer quotes them: a refusal that comes
+// before the vetting masks them may still hold a value.
+json::Value masked_or_null(const std::optional<std::string>& text) {
+  return text ? json::Value(total_recall::learning::outgoing_text(*text)) : json::Value();
+}
+
 }  // namespace update_knowledge_note
 
 std::shared_ptr<const AgentTool> make_update_knowledge_note_tool(LearningRunBinding run) {
@@ -58,14 +65,15 @@ std::shared_ptr<const AgentTool> make_update_knowledge_note_tool(LearningRunBind
         auto vetted = co_await run_learning_file_step(std::move(vet), "knowledge-note learning");
         if (!vetted) co_return std::unexpected(std::move(vetted.error()));
         const TotalRecallLearningCandidate& candidate = vetted->candidate;
+        using update_knowledge_note::masked_or_null;
         using update_knowledge_note::text_or_null;
         json::Value result{
             {"backup_path", text_or_null(candidate.backup_path)},
             {"memory_writes", total_recall::learning::memory_write_tally_to_json(vetted->memory_writes)},
-            {"reason", text_or_null(candidate.reason)},
+            {"reason", masked_or_null(candidate.reason)},
             {"status", candidate.status},
-            {"target_document", text_or_null(candidate.target_document)},
-            {"title", text_or_null(candidate.title)}};
+            {"target_document", masked_or_null(candidate.target_document)},
+            {"title", masked_or_null(candidate.title)}};
         run.writes->values_masked(vetted->masked);
         add_masked_note(result, vetted->masked);
         co_return text_tool_result("update_knowledge_note", json::write_pretty(result));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "json/read_write.h"
+#include "total_recall/learning/sensitive_text.h"
 
 namespace orvane::total_recall::learning {
 
@@ -14,6 +15,19 @@ std::string trigger_name(CaptureTrigger trigger) { return std::string(capture_tr
 
 json::Value image_evidence_entry(std::size_t index, const TotalRecallEvent& frame) {
   return {{"image_index", index + 1}, {"event_id", frame.id}, {"trigger", trigger_name(frame.trigger)}};
+}
+
+// The events and drafts with each text the user or the screen produced
+// masked one by one, so that a value in a window title or a dictation never
+// reaches the model while the document keeps its ids, times and shape.
+void mask_secret_values(std::vector<TotalRecallEvent>& events, std::vector<VoiceDraftEvidence>& drafts) {
+  const auto mask = [](std::string& text) { text = masked_secret_values(text).text; };
+  for (TotalRecallEvent& event : events) {
+    mask(event.app);
+    if (event.window) mask(*event.window);
+    if (event.conversation_key) mask(*event.conversation_key);
+  }
+  for (VoiceDraftEvidence& draft : drafts) mask(draft.draft_text);
 }
 
 }  // namespace episode_document_json
@@ -76,7 +90,8 @@ Result<std::string> read_episode_for_learning(const std::filesystem::path& confi
                                      : std::ranges::find(request.event_ids, event.id) == request.event_ids.end();
   });
   const auto frames = select_learning_frames(*events);
-  const auto drafts = collect_voice_draft_evidence(*events, read_history(config_dir));
+  auto drafts = collect_voice_draft_evidence(*events, read_history(config_dir));
+  episode_document_json::mask_secret_values(*events, drafts);
   // The free-value writer cannot fail on a value built from read text, so
   // there is no serialising error to report.
   ReadEpisodeArgs shown = request;

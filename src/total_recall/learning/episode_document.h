@@ -35,6 +35,8 @@ json::Value episode_document(const ReadEpisodeArgs& request, const std::vector<T
 // time range) among those of the run's own `episode`, their selected frames
 // and the voice drafts found in the history that `read_history` gives. The
 // document names the run's segment: another segment's events are never read.
+// Each text the user or the screen produced (app, window, conversation key,
+// draft) has its secret values masked (masked_secret_values).
 Result<std::string> read_episode_for_learning(const std::filesystem::path& config_dir, const ReadEpisodeArgs& episode,
                                               const ReadEpisodeArgs& request,
                                               const DictationHistoryReader& read_history);
