@@ -295,7 +295,8 @@ boost::asio::awaitable<Result<void>> pass_key_on(platform::WindowSystem& windows
     if (polls == kFocusBackPolls) co_return fail("The card kept the keyboard: the text was not passed on");
     co_await core::runtime::sleep(kFocusBackPoll);
   }
-  auto typed = co_await core::runtime::spawn_blocking([&type, &text] { return type(text); });
+  auto type_text = [&type, &text] { return type(text); };
+  auto typed = co_await core::runtime::spawn_blocking(type_text);
   if (typed) log::info(kLogTarget, "[Notification] Passed {} typed characters on", chars.size());
   co_return typed;
 }
