@@ -165,7 +165,7 @@ platform::PhysicalPosition notification_position_clear_of(platform::PhysicalPosi
     // On a tie the higher spot: a window's top holds its title and tool bars,
     // its lower part where the user types (a chat's composer and its cards).
     const int64_t covered = overlap(placed, card, f);
-    if (covered < least || (covered == least && placed.y < best.y)) {
+    if (covered < least || (covered == least && covered > 0 && placed.y < best.y)) {
       best = placed;
       least = covered;
     }
