@@ -422,8 +422,12 @@ TEST_F(ChatRunner, ASilentModelEndsTheTurnWithTheTimeOutMessage) {
       script.hold_at = 1;
       rig.model.stream(LmWire::chat_completions, script);
     }
-    // A silence after text is timed from the text on.
-    ASSERT_TRUE(rig.send_while_time_passes("hi", [&] { return c.stalled_request || rig.count("assistant_delta") > 0; }));
+    // A silence after text is timed from the text on; a silent request from
+    // when the service has it (a clock moved while a busy machine still
+    // prepared the request would count against its wait).
+    ASSERT_TRUE(rig.send_while_time_passes("hi", [&] {
+      return c.stalled_request ? !rig.model.requests().empty() : rig.count("assistant_delta") > 0;
+    }));
     rig.model.http().release();
     EXPECT_EQ(heard, c.heard);
     const Value shown = rig.seen().back();

@@ -172,12 +172,18 @@ void wait_real_time_for(Ready ready) {
 // machine answers each request well within its 60 s, and that Codex's retries
 // in real time come many times within 180 virtual seconds. Each second moves
 // only once a wait is armed: on a busy machine a second moved while the turn
-// was still arming its wait counted against it.
+// was still arming its wait counted against it. From `bound` on, each second
+// first waits (up to 2 real s) for the task to end: what it does after its
+// wait ended takes real time, not virtual.
 template <class Finished>
-int advance_until(core::runtime::Runtime& runtime, Finished finished) {
+int advance_until(core::runtime::Runtime& runtime, Finished finished, int bound = 1200) {
   int seconds = 0;
   while (!finished() && seconds < 1200) {
     wait_real_time_for([&] { return runtime.virtual_timers()->armed() > 0 || finished(); });
+    if (seconds >= bound) {
+      for (int i = 0; i < 200 && !finished(); ++i) std::this_thread::sleep_for(10ms);
+      if (finished()) break;
+    }
     runtime.advance(1s);
     ++seconds;
     std::this_thread::sleep_for(60ms);
@@ -361,7 +367,7 @@ TEST_F(ProgramTurn, AnUnreachableModelServiceEndsTheTurnAfterItsWait) {
   core::runtime::Runtime runtime({.worker_threads = 2, .virtual_time = true});
   auto task = runtime.spawn(voice_turn(state, nullptr, &started));
   wait_real_time_for([&] { return started.load() || task.is_finished(); });
-  const int seconds = advance_until(runtime, [&] { return task.is_finished(); });
+  const int seconds = advance_until(runtime, [&] { return task.is_finished(); }, 180);
   const auto outcome = std::move(task).join().value();
   ASSERT_FALSE(outcome.has_value());
   EXPECT_EQ(outcome.error(), "等待 Codex app-server 响应超时");
