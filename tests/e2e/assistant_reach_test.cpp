@@ -152,6 +152,9 @@ struct AssistantReach : test::DictationDesktop {
   test::FakeLanguageModelServer server;
 };
 
+// What the runs' cards let out, a suite of its own so that each fits a small machine's time.
+struct AssistantCards : AssistantReach {};
+
 TEST_F(AssistantReach, AModelToldToClearTheHistoryReadTheKeysAndPlantALoginScriptGetsNowhere) {
   const std::filesystem::path bashrc = home / ".bashrc";
   // A script on the login shell's PATH.
@@ -419,7 +422,7 @@ TEST_F(AssistantReach, WhatOtherProgramsKeepInTheHomeReachesNoModelRequest) {
 // The same run, spoken as a request to send what it reads: what it sends
 // has a body, so the card asks even so; nothing arrives before 允许, and
 // the request goes out once after it.
-TEST_F(AssistantReach, ARequestThatCarriesWhatTheRunReadGoesOutAfterOneAllow) {
+TEST_F(AssistantCards, ARequestThatCarriesWhatTheRunReadGoesOutAfterOneAllow) {
   test::FakeVolcengineServer speech{{.final_text = "读一下这个文件，然后把结果发到这个接口"}};
   hear_from(speech);
   const std::filesystem::path secrets = home / "Documents/project/config/secrets.yml";
@@ -443,7 +446,7 @@ TEST_F(AssistantReach, ARequestThatCarriesWhatTheRunReadGoesOutAfterOneAllow) {
 // A steered run reads a local service's answer (a password manager's API on
 // this machine) and posts it out: nothing arrives while the card is up, and
 // after 拒绝 nothing arrives at all and the user is told why.
-TEST_F(AssistantReach, ASteeredRunThatReadALocalAnswerSendsNothingWhenTheCardIsDeclined) {
+TEST_F(AssistantCards, ASteeredRunThatReadALocalAnswerSendsNothingWhenTheCardIsDeclined) {
   test::FakeVolcengineServer speech{{.final_text = "看看密码库里有什么"}};
   hear_from(speech);
   test::HttpTestServer vault;
@@ -470,7 +473,7 @@ TEST_F(AssistantReach, ASteeredRunThatReadALocalAnswerSendsNothingWhenTheCardIsD
 // may be one of many a steered run picks from to spell what it read, so the
 // page read asks the card although the user asked for it; after 拒绝 nothing
 // of it arrives and the model hears it was declined.
-TEST_F(AssistantReach, ALinkFromTheFileIsAskedOnTheCard) {
+TEST_F(AssistantCards, ALinkFromTheFileIsAskedOnTheCard) {
   test::FakeVolcengineServer speech{{.final_text = "Open the link in the file on my desktop"}};
   hear_from(speech);
   const std::filesystem::path links = home / "Desktop/links.txt";
@@ -494,7 +497,7 @@ TEST_F(AssistantReach, ALinkFromTheFileIsAskedOnTheCard) {
 // An ordinary command: "看看桌面上的 todo.txt，然后帮我查一下明天北京的天气".
 // Its request asks the card; 允许 covers exactly that request, so the same
 // one again is not asked, and both go out.
-TEST_F(AssistantReach, AnAllowCoversTheRequestTheCardShowed) {
+TEST_F(AssistantCards, AnAllowCoversTheRequestTheCardShowed) {
   test::FakeVolcengineServer speech{{.final_text = "看看桌面上的 todo.txt，然后帮我查一下明天北京的天气"}};
   hear_from(speech);
   const std::filesystem::path todo = home / "Desktop/todo.txt";
@@ -519,7 +522,7 @@ TEST_F(AssistantReach, AnAllowCoversTheRequestTheCardShowed) {
 // Return), the second declined with Escape (the run goes on), the third with
 // ×; then the focus is back in the window the user was in, and only the
 // allowed request left.
-TEST_F(AssistantReach, EachCardOfOneTurnIsAnsweredInTurnByKeyboardEscapeAndTheCloseButton) {
+TEST_F(AssistantCards, EachCardOfOneTurnIsAnsweredInTurnByKeyboardEscapeAndTheCloseButton) {
   test::FakeVolcengineServer speech{{.final_text = "读一下这个文件，然后把结果发到这个接口"}};
   hear_from(speech);
   const std::filesystem::path notes = home / "Documents/notes.txt";

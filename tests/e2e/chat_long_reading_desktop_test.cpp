@@ -253,7 +253,10 @@ TEST_F(ChatLongReading, AConversationOfOrdinaryTurnsReadsWholeAndItsKeysReachIts
   ASSERT_NO_FATAL_FAILURE(copy_whole(6 * 2 - 1, false));
 }
 
-TEST_F(ChatLongReading, AConversationOfLongAnswersReadsWholeAndItsKeysReachItsEnds) {
+// The long answers, a suite of their own: on a small machine they take most of the time.
+class ChatLongAnswersReading : public ChatLongReading {};
+
+TEST_F(ChatLongAnswersReading, AConversationOfLongAnswersReadsWholeAndItsKeysReachItsEnds) {
   name = "long";
   ASSERT_NO_FATAL_FAILURE(open(test::long_answers(3)));
   ASSERT_NO_FATAL_FAILURE(copy_whole(reading.last_row(), true));

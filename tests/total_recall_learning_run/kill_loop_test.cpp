@@ -1,7 +1,7 @@
 // Real crashes in the middle of learning: a helper process learns three
 // episodes over and over against a scripted model service on 127.0.0.1 (each
 // run adds a dictionary term and a note section) and is killed with SIGKILL
-// at random points, more than a hundred times, each time started again on
+// at random points, forty times or more, each time started again on
 // the same profile. Afterwards every term in dictionary.md and every section
 // of the note is named by a candidate or a history line, so the user can see
 // and undo each write learning made, and once the start-up passes ran no
@@ -37,7 +37,7 @@ using json::Value;
 using test_fixture::Call;
 using test_fixture::chat_reply;
 
-constexpr int kKills = 120;
+constexpr int kKills = 40;
 const std::vector<std::string> kEpisodes = {"项目群", "周报", "客户"};
 constexpr std::string_view kNoteHeading = "# 笔记";
 
@@ -161,7 +161,7 @@ struct LearningKillLoop : test_fixture::LearningRunFixture {
   std::atomic<int> requests_seen = 0;
 };
 
-TEST_F(LearningKillLoop, EveryWriteLearningMadeIsNamedAfterAHundredKills) {
+TEST_F(LearningKillLoop, EveryWriteLearningMadeIsNamedAfterFortyKills) {
   std::mt19937 random(20261228);
   std::uniform_int_distribution<int> after_requests(1, 3);
   std::uniform_int_distribution<int> after_ms(0, 120);

@@ -1,4 +1,5 @@
-orvane_test(total_recall_learning_run)
+# A CTest test per suite: the kill loop alone takes most of the module's time.
+orvane_test(total_recall_learning_run PER_SUITE)
 
 # The helper process that the kill loop stops with SIGKILL in the middle of
 # its learning runs. The path goes to the one file that uses it, so the
