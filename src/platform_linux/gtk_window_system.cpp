@@ -264,6 +264,10 @@ struct GtkWindowSystem::Impl {
   // or focused, shows that message in its place: its page cannot draw, nor
   // offer a way out.
   bool pages_stopped = false;
+  // The window a card last gave the keyboard back to; main thread. The window
+  // manager moves the focus in its own time: until then it names the hidden
+  // card, or nothing, as the focused window.
+  std::optional<unsigned long> focus_given_back_to;
   std::vector<std::shared_ptr<GtkWindowHandle>> stopped_pages;
   StoppedPagesMessage stopped_message{[this] { reload_stopped_pages(); }, [this] { g_main_loop_quit(loop); }};
   void present_stopped_message();
@@ -386,7 +390,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
       lent_focus_ = false;
       handed_back_ = false;
       gtk_widget_hide(window_);
-      if (give_back && focus_before_) x11_give_focus(gtk_widget_get_display(window_), *focus_before_);
+      if (give_back && focus_before_) give_focus_back(gtk_widget_get_display(window_));
       focus_before_.reset();
       give_memory_back_later();
     });
@@ -405,7 +409,7 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
         gtk_window_set_accept_focus(GTK_WINDOW(window_), spec_.focusable);
         lent_focus_ = false;
         handed_back_ = true;
-        if (has_it && focus_before_) x11_give_focus(display, *focus_before_);
+        if (has_it && focus_before_) give_focus_back(display);
         focus_before_.reset();
         take_focus_after_pause(after_idle);
       }
@@ -588,6 +592,12 @@ class GtkWindowHandle final : public Window, public std::enable_shared_from_this
           return G_SOURCE_REMOVE;
         },
         self, [](gpointer data) { delete static_cast<std::weak_ptr<GtkWindowHandle>*>(data); });
+  }
+  // The keyboard back to the window it came from, remembered as the place
+  // the focus is on its way to.
+  void give_focus_back(GdkDisplay* display) {
+    x11_give_focus(display, *focus_before_);
+    system_.focus_given_back_to = focus_before_;
   }
   void take_focus_now() {
     GdkDisplay* display = gtk_widget_get_display(window_);
@@ -1577,11 +1587,14 @@ Result<PhysicalPosition> GtkWindowSystem::cursor_position() {
 }
 
 Result<std::optional<PhysicalRect>> GtkWindowSystem::focused_window_area() {
-  return impl_->on_main<std::optional<PhysicalRect>>([]() -> Result<std::optional<PhysicalRect>> {
+  return impl_->on_main<std::optional<PhysicalRect>>([this]() -> Result<std::optional<PhysicalRect>> {
     GdkDisplay* display = gdk_display_get_default();
-    const auto focused = x11_focused_window(display);
-    if (!focused) return std::optional<PhysicalRect>();
-    return x11_window_frame(display, *focused);
+    if (const auto focused = x11_focused_window(display)) {
+      if (auto frame = x11_window_frame(display, *focused)) return frame;
+    }
+    // No shown window has the focus: it is on its way back to where a card gave it.
+    if (impl_->focus_given_back_to) return x11_window_frame(display, *impl_->focus_given_back_to);
+    return std::optional<PhysicalRect>();
   });
 }
 
