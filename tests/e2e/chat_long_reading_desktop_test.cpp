@@ -166,9 +166,12 @@ class ChatLongReading : public ::testing::Test {
     return ::testing::AssertionFailure() << "the answer of row " << row << " never came to the view's top: " << view().dump();
   }
 
-  // The clipboard's text, as another program reads it.
+  // The clipboard's text, as another program reads it. Asked as
+  // text/plain;charset=utf-8: xclip retries a refused UTF8_STRING as STRING,
+  // which GTK fills with "\uXXXX" for every character beyond Latin-1, and a
+  // busy machine's clipboard, still changing owner, refused it now and then.
   static std::string clipboard() {
-    FILE* pipe = ::popen("timeout 20 xclip -selection clipboard -o -t UTF8_STRING", "r");
+    FILE* pipe = ::popen("timeout 20 xclip -selection clipboard -o -t 'text/plain;charset=utf-8'", "r");
     if (!pipe) return "";
     std::string text;
     char buffer[65536];
