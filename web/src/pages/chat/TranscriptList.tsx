@@ -140,9 +140,16 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
   onPositioned.current = props.onPositioned;
 
   // The row a selection in the transcript began in, kept in the page while the selection lasts.
-  // State, not a ref: a selection that starts after the view last moved
-  // (its event comes late on a busy machine) brings its rows in at once.
+  // State, so that a selection that starts after the view last moved (its
+  // event comes late on a busy machine) brings its rows in at once; and a ref,
+  // which the view's next move reads even before that state is drawn: a key
+  // pressed right after the click must not take the caret's row away.
   const [selectionRow, setSelectionRow] = useState<number | null>(null);
+  const selectionRowNow = useRef<number | null>(null);
+  const keepSelectionRow = useCallback((index: number | null) => {
+    selectionRowNow.current = index;
+    setSelectionRow(index);
+  }, []);
   // Set once the helpers below exist: the virtualiser tells of every size
   // change it wrote to the page itself, and a view that follows keeps to the end.
   const followGrowth = useRef<() => void>(() => undefined);
@@ -162,7 +169,8 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
     // there, which keeps its place (keepAnchor), and one below moves nothing.
     rangeExtractor: useCallback((range: Range) => {
       const indices = defaultRangeExtractor(range);
-      const kept = selectionRow;
+      // The newest start is the ref's; the state, once drawn, has the list read it again.
+      const kept = selectionRowNow.current ?? selectionRow;
       if (kept === null || kept >= range.count || indices.length === 0) return indices;
       const first = indices[0] as number;
       const last = indices.at(-1) as number;
@@ -396,20 +404,35 @@ export const TranscriptList = memo(function TranscriptList(props: TranscriptList
   // stays in the page, with every row between it and the view, while the
   // selection lasts: a selection from one answer to another holds both and
   // all between.
+  // The press that starts a selection is known at once, before its
+  // selectionchange event, which the browser sends after input it has queued.
   useEffect(() => {
+    const rowOf = (node: Node | null | undefined) =>
+      Number((node instanceof Element ? node : node?.parentElement)?.closest<HTMLElement>('.chat-row')?.dataset.index);
     const onSelection = () => {
       const element = scroller.current;
       const node = document.getSelection()?.anchorNode ?? null;
       if (!element || !node || !element.contains(node)) {
-        setSelectionRow(null);
+        keepSelectionRow(null);
         return;
       }
-      const index = Number((node instanceof Element ? node : node.parentElement)?.closest<HTMLElement>('.chat-row')?.dataset.index);
-      if (Number.isInteger(index)) setSelectionRow(index);
+      const index = rowOf(node);
+      if (Number.isInteger(index)) keepSelectionRow(index);
     };
+    // A shift press extends the selection from where it began.
+    const onPress = (event: PointerEvent) => {
+      if (event.shiftKey || event.button !== 0) return;
+      const index = rowOf(event.target as Node | null);
+      if (Number.isInteger(index)) keepSelectionRow(index);
+    };
+    const element = scroller.current;
     document.addEventListener('selectionchange', onSelection);
-    return () => document.removeEventListener('selectionchange', onSelection);
-  }, []);
+    element?.addEventListener('pointerdown', onPress);
+    return () => {
+      document.removeEventListener('selectionchange', onSelection);
+      element?.removeEventListener('pointerdown', onPress);
+    };
+  }, [keepSelectionRow]);
 
   // The view itself changing size (the composer growing or shrinking below
   // it) moves no scroll position the user chose: a view that follows is taken
