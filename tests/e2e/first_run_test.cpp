@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/dictation_desktop.h"
 #include "e2e/onboarding_walk.h"
@@ -52,15 +54,25 @@ TEST_F(FirstRun, AStartInTheTrayPutsTheFlowOnScreenAndTheHotkeyDictatesAfterIt) 
 // press records while the page that pauses the hotkeys is still loading, and
 // the paused monitor never sees the key go up. A start in the tray: its
 // hotkeys work before its hidden page starts loading (a shown window's come
-// up with its page, which then pauses them at once).
+// up with its page, which then pauses them at once). A start whose page
+// paused them before the press counted as long (a quick machine loads it
+// within that wait) shows nothing of this: the app is started again.
 TEST_F(FirstRun, ARecordingThatAHeldHotkeyKeepsGoingEndsWhenTheFlowPausesTheHotkeys) {
-  test::RunningChild app({ORVANE_EXECUTABLE, "--autostart"}, environment());
-  ASSERT_TRUE(app.wait_for_output("[Keyboard-FastAlt] Hook installed", 60s)) << app.output();
-  test::xdotool("keydown Alt_R");
-  ASSERT_TRUE(app.wait_for_output(kStarted, 30s)) << app.output();
-  ASSERT_TRUE(app.wait_for_output("[Keyboard] Global hotkeys paused for configuration", 60s)) << app.output();
-  const auto paused_at = app.output().find("[Keyboard] Global hotkeys paused for configuration");
-  ASSERT_LT(app.output().find(kStarted), paused_at) << "the recording began before the pause\n" << app.output();
+  constexpr const char* kPaused = "[Keyboard] Global hotkeys paused for configuration";
+  std::optional<test::RunningChild> started;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    started.emplace(std::vector<std::string>{ORVANE_EXECUTABLE, "--autostart"}, environment());
+    test::RunningChild& app = *started;
+    ASSERT_TRUE(app.wait_for_output("[Keyboard-FastAlt] Hook installed", 60s)) << app.output();
+    test::xdotool("keydown Alt_R");
+    ASSERT_TRUE(app.wait_for_output(kPaused, 60s)) << app.output();
+    if (app.output().find(kStarted) < app.output().find(kPaused)) break;
+    test::xdotool("keyup Alt_R");
+    EXPECT_EQ(app.stop(SIGTERM, 30s), 0) << app.output();
+    started.reset();
+  }
+  ASSERT_TRUE(started) << "in five starts the page paused the hotkeys before the long press began a recording";
+  test::RunningChild& app = *started;
   EXPECT_TRUE(app.wait_for_output("[Keyboard] Hotkeys paused while a hotkey holds the recording", 60s)) << app.output();
   // The recording stops, with the key still down.
   EXPECT_TRUE(app.wait_for_output("phase=batch_audio_collected", 30s)) << app.output();
